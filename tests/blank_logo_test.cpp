@@ -1,0 +1,316 @@
+#include "blank_logo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+// Failures then name the outcome rather than dump its bytes.
+void PrintTo(Outcome outcome, std::ostream* out) { *out << OutcomeText(outcome); }
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+// Never zero, so a zero byte in the slot can only come from the patch.
+Bytes Pattern(std::size_t size, unsigned seed) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) {
+    bytes[i] = static_cast<unsigned char>(1 + (i * 7 + seed) % 255);
+  }
+  return bytes;
+}
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << path;
+}
+
+Bytes ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// What a patch must leave: the input with its slot zeroed, then the blank
+// logo copied to the slot's start.
+Bytes Patched(Bytes rco, const Bytes& blank) {
+  std::fill_n(rco.begin() + kLogoSlotOffset, kLogoSlotSize, 0);
+  std::copy(blank.begin(), blank.end(), rco.begin() + kLogoSlotOffset);
+  return rco;
+}
+
+testing::AssertionResult SameBytes(const Bytes& actual, const Bytes& expected) {
+  if (actual.size() != expected.size()) {
+    return testing::AssertionFailure() << "length " << actual.size()
+                                       << ", expected " << expected.size();
+  }
+  for (std::size_t i = 0; i < actual.size(); ++i) {
+    if (actual[i] != expected[i]) {
+      return testing::AssertionFailure()
+             << "first difference at offset " << i << ": "
+             << int{actual[i]} << ", expected " << int{expected[i]};
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+// A fresh folder for each test, removed afterwards.
+class FilesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "-" +
+                       info->name() + "-" +
+                       std::to_string(std::random_device{}());
+    for (char& c : name) {
+      if (c == '/') c = '-';
+    }
+    dir_ = fs::temp_directory_path() / name;
+    fs::create_directories(dir_);
+    blank_ = Path("blanklogo.bin");
+    rco_ = Path("theme.rco");
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(rco_, fs::perms::owner_all, ignored);
+    fs::remove_all(dir_, ignored);
+  }
+  std::string Path(const char* name) const { return (dir_ / name).string(); }
+
+  fs::path dir_;
+  std::string blank_;
+  std::string rco_;
+};
+
+// Names each parameterised test after its case.
+struct CaseName {
+  template <typename Case>
+  std::string operator()(const testing::TestParamInfo<Case>& case_info) const {
+    return case_info.param.name;
+  }
+};
+
+constexpr long kMissing = -1;
+constexpr long kFolder = -2;
+
+struct FilesCase {
+  const char* name;
+  long blank_size;
+  long rco_size;
+  Outcome expected;
+};
+void PrintTo(const FilesCase& c, std::ostream* out) { *out << c.name; }
+
+// Makes a file of size bytes, or a folder, or nothing.
+Bytes Make(const std::string& path, long size, unsigned seed) {
+  if (size == kFolder) fs::create_directory(path);
+  if (size < 0) return {};
+  Bytes bytes = Pattern(static_cast<std::size_t>(size), seed);
+  WriteFile(path, bytes);
+  return bytes;
+}
+
+class RemoveLogoTest : public FilesTest,
+                       public testing::WithParamInterface<FilesCase> {};
+
+TEST_P(RemoveLogoTest, PatchesOnlyTheSlotOrLeavesTheFileAlone) {
+  const FilesCase& c = GetParam();
+  const Bytes blank = Make(blank_, c.blank_size, 3);
+  const Bytes rco = Make(rco_, c.rco_size, 11);
+
+  EXPECT_EQ(RemoveLogo(blank_.c_str(), rco_.c_str()), c.expected);
+
+  if (c.rco_size < 0) return;
+  const Bytes expected =
+      c.expected == Outcome::kSuccess ? Patched(rco, blank) : rco;
+  EXPECT_TRUE(SameBytes(ReadFile(rco_), expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RemoveLogoTest,
+    testing::Values(
+        FilesCase{"EmptyBlankLogo", 0, kRcoFileSize, Outcome::kSuccess},
+        FilesCase{"ShortBlankLogo", 100, kRcoFileSize, Outcome::kSuccess},
+        FilesCase{"FullSlotBlankLogo", kLogoSlotSize, kRcoFileSize,
+                  Outcome::kSuccess},
+        FilesCase{"BlankLogoOneByteTooLong", kLogoSlotSize + 1, kRcoFileSize,
+                  Outcome::kBlankLogoTooLong},
+        FilesCase{"RcoOneByteShort", 100, kRcoFileSize - 1,
+                  Outcome::kRcoSizeMismatch},
+        FilesCase{"RcoOneByteLong", 100, kRcoFileSize + 1,
+                  Outcome::kRcoSizeMismatch},
+        FilesCase{"RcoEmpty", 100, 0, Outcome::kRcoSizeMismatch},
+        FilesCase{"BothWrongBlankLogoFirst", kLogoSlotSize + 1,
+                  kRcoFileSize + 1, Outcome::kBlankLogoTooLong},
+        FilesCase{"BlankLogoMissing", kMissing, kRcoFileSize,
+                  Outcome::kCannotReadBlankLogo},
+        FilesCase{"BlankLogoIsFolder", kFolder, kRcoFileSize,
+                  Outcome::kCannotReadBlankLogo},
+        FilesCase{"RcoMissing", 100, kMissing, Outcome::kCannotReadRco},
+        FilesCase{"RcoIsFolder", 100, kFolder, Outcome::kCannotReadRco}),
+    CaseName());
+
+TEST_F(FilesTest, PatchingTwiceLeavesTheBytesOfPatchingOnce) {
+  const Bytes blank = Make(blank_, 100, 3);
+  const Bytes rco = Make(rco_, kRcoFileSize, 11);
+  ASSERT_EQ(RemoveLogo(blank_.c_str(), rco_.c_str()), Outcome::kSuccess);
+  ASSERT_EQ(RemoveLogo(blank_.c_str(), rco_.c_str()), Outcome::kSuccess);
+  EXPECT_TRUE(SameBytes(ReadFile(rco_), Patched(rco, blank)));
+}
+
+TEST_F(FilesTest, HugeRcoFileIsRejectedAndKeepsItsLength) {
+  Make(blank_, 100, 3);
+  const auto huge = std::uintmax_t{1} << 30;
+  { std::ofstream create(rco_, std::ios::binary); }
+  fs::resize_file(rco_, huge);
+  EXPECT_EQ(RemoveLogo(blank_.c_str(), rco_.c_str()),
+            Outcome::kRcoSizeMismatch);
+  EXPECT_EQ(fs::file_size(rco_), huge);
+}
+
+TEST_F(FilesTest, ReadLogoSlotCopiesOutTheSlot) {
+  const Bytes rco = Make(rco_, kRcoFileSize, 11);
+  LogoSlot slot;
+  ASSERT_EQ(ReadLogoSlot(rco_.c_str(), slot), Outcome::kSuccess);
+  EXPECT_TRUE(SameBytes(Bytes(slot, slot + kLogoSlotSize),
+                        Bytes(rco.begin() + kLogoSlotOffset,
+                              rco.begin() + kLogoSlotOffset + kLogoSlotSize)));
+}
+
+#ifndef _WIN32
+
+// Faults that would leak into other tests (a lost right, a file-size limit)
+// are set up in a child process, which reports the outcome as its status.
+Outcome RemoveLogoInChild(void (*fault)(), const std::string& blank,
+                          const std::string& rco) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    fault();
+    _exit(static_cast<int>(RemoveLogo(blank.c_str(), rco.c_str())));
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status)) << "child status " << status;
+  return static_cast<Outcome>(WEXITSTATUS(status));
+}
+
+// Permissions bind root only through another user.
+void DropRoot() {
+  if (geteuid() != 0) return;
+  if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+}
+
+// The system then refuses any write that reaches the slot.
+void LimitFileSizeBelowSlot() {
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{kLogoSlotOffset, kLogoSlotOffset};
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(100);
+}
+
+struct FaultCase {
+  const char* name;
+  void (*fault)();
+  mode_t blank_mode;
+  mode_t rco_mode;
+  Outcome expected;
+};
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+
+class FaultTest : public FilesTest,
+                  public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FaultTest, ReportsTheFaultAndLeavesTheFileAlone) {
+  const FaultCase& c = GetParam();
+  fs::permissions(dir_, fs::perms::all);
+  Make(blank_, 100, 3);
+  const Bytes rco = Make(rco_, kRcoFileSize, 11);
+  ASSERT_EQ(chmod(blank_.c_str(), c.blank_mode), 0);
+  ASSERT_EQ(chmod(rco_.c_str(), c.rco_mode), 0);
+
+  EXPECT_EQ(RemoveLogoInChild(c.fault, blank_, rco_), c.expected);
+  EXPECT_TRUE(SameBytes(ReadFile(rco_), rco));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FaultTest,
+    testing::Values(
+        FaultCase{"WriteRefused", LimitFileSizeBelowSlot, 0644, 0644,
+                  Outcome::kCannotWriteRco},
+        FaultCase{"RcoReadOnly", DropRoot, 0644, 0444,
+                  Outcome::kCannotWriteRco},
+        FaultCase{"RcoUnreadable", DropRoot, 0644, 0200,
+                  Outcome::kCannotReadRco},
+        FaultCase{"BlankLogoUnreadable", DropRoot, 0200, 0644,
+                  Outcome::kCannotReadBlankLogo}),
+    CaseName());
+
+#endif
+
+TEST(BlankLogoPathTest, ReplacesTheExecutableNameWhenTheResultFits) {
+  struct Case {
+    std::string exe;
+    char separator;
+    const char* expected;  // nullptr: refused
+  };
+  const std::string deep_folder(kMaxPathChars - sizeof kBlankLogoName, 'd');
+  const Case cases[] = {
+      {"C:\\Tools\\RemoveLogo.exe", '\\', "C:\\Tools\\blanklogo.bin"},
+      {"C:\\a\\b.c\\RemoveLogo.exe", '\\', "C:\\a\\b.c\\blanklogo.bin"},
+      {"/usr/local/bin/remove-logo", '/', "/usr/local/bin/blanklogo.bin"},
+      {"RemoveLogo.exe", '\\', nullptr},
+      {"C:/Tools/RemoveLogo.exe", '\\', nullptr},
+      // The folder leaves room for exactly blanklogo.bin and its NUL.
+      {deep_folder.substr(1) + "\\r.exe", '\\', ""},
+      {deep_folder + "\\r.exe", '\\', nullptr},
+  };
+  for (const Case& c : cases) {
+    char out[kMaxPathChars];
+    const bool fits = BlankLogoPath(c.exe.c_str(), c.separator, out, sizeof out);
+    if (c.expected == nullptr) {
+      EXPECT_FALSE(fits) << c.exe;
+    } else if (*c.expected == '\0') {
+      EXPECT_TRUE(fits) << c.exe;
+      EXPECT_EQ(std::string(out).size(), kMaxPathChars - 1);
+    } else {
+      EXPECT_TRUE(fits) << c.exe;
+      EXPECT_STREQ(out, c.expected);
+    }
+  }
+}
+
+TEST(OutcomeTextTest, EachOutcomeHasItsMessageAndCaption) {
+  const struct {
+    Outcome outcome;
+    const char* text;
+    const char* caption;
+  } cases[] = {
+      {Outcome::kSuccess, "Successfully removed the logo!", "Success"},
+      {Outcome::kBlankLogoTooLong, "Blank file size mismatch (>2574)", "Error"},
+      {Outcome::kRcoSizeMismatch, "Rco file size mismatch (!=256468)", "Error"},
+      {Outcome::kCannotReadBlankLogo, "Cannot read blanklogo.bin", "Error"},
+      {Outcome::kCannotReadRco, "Cannot read the rco file", "Error"},
+      {Outcome::kCannotWriteRco, "Cannot write the rco file", "Error"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(OutcomeText(c.outcome), c.text);
+    EXPECT_STREQ(OutcomeCaption(c.outcome), c.caption);
+  }
+}
+
+}  // namespace
