@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Checks what a Windows user downloads: a small 32-bit GUI program that
+# needs nothing but Windows' own DLLs, calls only ANSI functions, carries no
+# resources and takes ASLR and DEP.
+# Usage: check_shipped_executable.sh RemoveLogo.exe OBJDUMP
+set -u
+exe=$1
+objdump=$2
+headers=$("$objdump" -p "$exe") || exit 1
+sections=$("$objdump" -h "$exe") || exit 1
+dlls=$(sed -n 's/^\s*DLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
+# Import rows: hint, ordinal-or-hint, name.
+imports=$(sed -n '/^\s*DLL Name:/,/^$/p' <<<"$headers" |
+  awk 'NF == 3 && $1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9]+$/ { print $3 }')
+failed=0
+
+check() {
+  local what=$1
+  shift
+  if "$@"; then
+    echo "ok: $what"
+  else
+    echo "FAILED: $what"
+    failed=1
+  fi
+}
+has() { grep -qE "$1" <<<"$headers"; }
+imports() { grep -qx "$1" <<<"$imports"; }
+no_wide_imports() { ! grep -E '[a-z0-9]W$' <<<"$imports"; }
+under_32k() { (($(stat -c %s "$exe") < 32768)); }
+
+check "PE32 for i386" has '^Magic\s+010b\s+\(PE32\)'
+check "i386 machine" grep -q 'file format pei-i386' <<<"$headers"
+check "GUI subsystem" has '^Subsystem\s+00000002\s+\(Windows GUI\)'
+check "ASLR (dynamic base) with relocations" \
+  bash -c 'grep -q DYNAMIC_BASE <<<"$1" && grep -q "\.reloc" <<<"$2"' _ "$headers" "$sections"
+check "DEP (NX compatible)" has 'NX_COMPAT'
+check "symbols stripped" has 'symbols stripped'
+check "no resource directory" has 'Entry 2 00000000 00000000 Resource Directory'
+check "no resource section" bash -c '! grep -q "\.rsrc" <<<"$1"' _ "$sections"
+check "only Windows' own DLLs (got: $dlls)" \
+  test "$dlls" = "comdlg32.dll kernel32.dll msvcrt.dll user32.dll "
+for name in GetOpenFileNameA GetDesktopWindow MessageBoxA GetModuleHandleA GetModuleFileNameA; do
+  check "imports $name" imports "$name"
+done
+check "no wide (W) functions imported" no_wide_imports
+check "smaller than 32 KiB ($(stat -c %s "$exe") bytes)" under_32k
+exit "$failed"
