@@ -1,16 +1,15 @@
 #include "blank_logo.h"
 
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
-#include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -23,87 +22,16 @@ void PrintTo(Outcome outcome, std::ostream* out) { *out << OutcomeText(outcome);
 
 namespace {
 
-namespace fs = std::filesystem;
-using Bytes = std::vector<unsigned char>;
-
-// Never zero, so a zero byte in the slot can only come from the patch.
-Bytes Pattern(std::size_t size, unsigned seed) {
-  Bytes bytes(size);
-  for (std::size_t i = 0; i < size; ++i) {
-    bytes[i] = static_cast<unsigned char>(1 + (i * 7 + seed) % 255);
-  }
-  return bytes;
-}
-
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << path;
-}
-
-Bytes ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-// What a patch must leave: the input with its slot zeroed, then the blank
-// logo copied to the slot's start.
-Bytes Patched(Bytes rco, const Bytes& blank) {
-  std::fill_n(rco.begin() + kLogoSlotOffset, kLogoSlotSize, 0);
-  std::copy(blank.begin(), blank.end(), rco.begin() + kLogoSlotOffset);
-  return rco;
-}
-
-testing::AssertionResult SameBytes(const Bytes& actual, const Bytes& expected) {
-  if (actual.size() != expected.size()) {
-    return testing::AssertionFailure() << "length " << actual.size()
-                                       << ", expected " << expected.size();
-  }
-  for (std::size_t i = 0; i < actual.size(); ++i) {
-    if (actual[i] != expected[i]) {
-      return testing::AssertionFailure()
-             << "first difference at offset " << i << ": "
-             << int{actual[i]} << ", expected " << int{expected[i]};
-    }
-  }
-  return testing::AssertionSuccess();
-}
-
-// A fresh folder for each test, removed afterwards.
-class FilesTest : public testing::Test {
+class FilesTest : public FolderTest {
  protected:
   void SetUp() override {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "-" +
-                       info->name() + "-" +
-                       std::to_string(std::random_device{}());
-    for (char& c : name) {
-      if (c == '/') c = '-';
-    }
-    dir_ = fs::temp_directory_path() / name;
-    fs::create_directories(dir_);
+    FolderTest::SetUp();
     blank_ = Path("blanklogo.bin");
     rco_ = Path("theme.rco");
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(rco_, fs::perms::owner_all, ignored);
-    fs::remove_all(dir_, ignored);
-  }
-  std::string Path(const char* name) const { return (dir_ / name).string(); }
 
-  fs::path dir_;
   std::string blank_;
   std::string rco_;
-};
-
-// Names each parameterised test after its case.
-struct CaseName {
-  template <typename Case>
-  std::string operator()(const testing::TestParamInfo<Case>& case_info) const {
-    return case_info.param.name;
-  }
 };
 
 constexpr long kMissing = -1;
@@ -258,6 +186,41 @@ INSTANTIATE_TEST_SUITE_P(
                   Outcome::kCannotReadRco},
         FaultCase{"BlankLogoUnreadable", DropRoot, 0200, 0644,
                   Outcome::kCannotReadBlankLogo}),
+    CaseName());
+
+#else
+
+// Another program holding the file open, sharing less than the patch needs.
+struct SharingCase {
+  const char* name;
+  DWORD share;
+  Outcome expected;
+};
+void PrintTo(const SharingCase& c, std::ostream* out) { *out << c.name; }
+
+class SharingTest : public FilesTest,
+                    public testing::WithParamInterface<SharingCase> {};
+
+TEST_P(SharingTest, ReportsTheFaultAndLeavesTheFileAlone) {
+  const SharingCase& c = GetParam();
+  Make(blank_, 100, 3);
+  const Bytes rco = Make(rco_, kRcoFileSize, 11);
+  HANDLE held = CreateFileA(rco_.c_str(), GENERIC_READ, c.share, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+  EXPECT_EQ(RemoveLogo(blank_.c_str(), rco_.c_str()), c.expected);
+
+  CloseHandle(held);
+  EXPECT_TRUE(SameBytes(ReadFile(rco_), rco));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SharingTest,
+    testing::Values(SharingCase{"RcoOpenElsewhereForReading", FILE_SHARE_READ,
+                                Outcome::kCannotWriteRco},
+                    SharingCase{"RcoLockedElsewhere", 0,
+                                Outcome::kCannotReadRco}),
     CaseName());
 
 #endif

@@ -1,0 +1,64 @@
+#include "test_files.h"
+
+#include "blank_logo.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+Bytes Pattern(std::size_t size, unsigned seed) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) {
+    bytes[i] = static_cast<unsigned char>(1 + (i * 7 + seed) % 255);
+  }
+  return bytes;
+}
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << path;
+}
+
+Bytes ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+Bytes Patched(Bytes rco, const Bytes& blank) {
+  std::fill_n(rco.begin() + kLogoSlotOffset, kLogoSlotSize, 0);
+  std::copy(blank.begin(), blank.end(), rco.begin() + kLogoSlotOffset);
+  return rco;
+}
+
+testing::AssertionResult SameBytes(const Bytes& actual, const Bytes& expected) {
+  if (actual.size() != expected.size()) {
+    return testing::AssertionFailure() << "length " << actual.size()
+                                       << ", expected " << expected.size();
+  }
+  const auto diff = std::mismatch(actual.begin(), actual.end(), expected.begin());
+  if (diff.first == actual.end()) return testing::AssertionSuccess();
+  return testing::AssertionFailure()
+         << "first difference at offset " << (diff.first - actual.begin())
+         << ": " << int{*diff.first} << ", expected " << int{*diff.second};
+}
+
+void FolderTest::SetUp() {
+  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "-" +
+                     info->name() + "-" + std::to_string(std::random_device{}());
+  std::replace(name.begin(), name.end(), '/', '-');
+  dir_ = fs::temp_directory_path() / name;
+  fs::create_directories(dir_);
+}
+
+void FolderTest::TearDown() {
+  std::error_code ignored;
+  for (const auto& entry : fs::recursive_directory_iterator(dir_, ignored)) {
+    fs::permissions(entry.path(), fs::perms::owner_all,
+                    fs::perm_options::add, ignored);
+  }
+  fs::remove_all(dir_, ignored);
+}

@@ -1,0 +1,44 @@
+#ifndef REMOVE_LOGO_TEST_FILES_H
+#define REMOVE_LOGO_TEST_FILES_H
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+// Never zero, so a zero byte in the slot can only come from the patch.
+Bytes Pattern(std::size_t size, unsigned seed);
+
+void WriteFile(const fs::path& path, const Bytes& bytes);
+Bytes ReadFile(const fs::path& path);
+
+// What a patch must leave: the input with its slot zeroed, then the blank
+// logo copied to the slot's start.
+Bytes Patched(Bytes rco, const Bytes& blank);
+
+// Names the first difference instead of printing both files.
+testing::AssertionResult SameBytes(const Bytes& actual, const Bytes& expected);
+
+// A fresh folder for each test, removed afterwards.
+class FolderTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string Path(const char* name) const { return (dir_ / name).string(); }
+
+  fs::path dir_;
+};
+
+// Names each parameterised test after its case.
+struct CaseName {
+  template <typename Case>
+  std::string operator()(const testing::TestParamInfo<Case>& case_info) const {
+    return case_info.param.name;
+  }
+};
+
+#endif
