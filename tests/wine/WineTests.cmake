@@ -14,7 +14,16 @@ set_tests_properties(wine_session_stop PROPERTIES FIXTURES_CLEANUP wine)
 target_link_options(blank_logo_test PRIVATE -static)
 add_test(NAME blank_logo_test COMMAND blank_logo_test)
 
-set(WINE_TESTS blank_logo_test)
+add_executable(ui_test ui_test.cpp ui_driver.cpp)
+target_link_libraries(ui_test PRIVATE test_files warnings)
+target_link_options(ui_test PRIVATE -static)
+# Wine's Z: drive is the Unix root.
+add_test(NAME ui_test COMMAND ui_test Z:$<TARGET_FILE:RemoveLogo>)
+
+set(WINE_TESTS blank_logo_test ui_test)
 set_tests_properties(wine_session_start wine_session_stop ${WINE_TESTS}
   PROPERTIES ENVIRONMENT "${WINE_SESSION_ENV}")
 set_tests_properties(${WINE_TESTS} PROPERTIES FIXTURES_REQUIRED wine)
+# The driver gives up on a silent program after 30 s a step; this bounds the
+# whole suite should something else hang.
+set_tests_properties(ui_test PROPERTIES TIMEOUT 300)

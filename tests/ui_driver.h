@@ -1,0 +1,44 @@
+#ifndef REMOVE_LOGO_UI_DRIVER_H
+#define REMOVE_LOGO_UI_DRIVER_H
+
+#include <string>
+#include <vector>
+
+// Uses a Windows program as a person would: answers its Open dialog, reads
+// and dismisses its message boxes, and reports what it showed.
+
+struct MessageBoxView {
+  std::string caption;
+  std::string text;
+  std::vector<std::string> buttons;
+  bool icon = false;
+};
+
+struct OpenDialogView {
+  std::vector<std::string> filters;
+  int selected = -1;
+  bool read_only_box = false;
+};
+
+struct Session {
+  std::string exe;
+  std::string arguments;  // after the quoted program path
+  std::string directory;  // the program's current directory
+  // Each name is typed into the Open dialog and confirmed with Open; if the
+  // dialog is still open afterwards, it is cancelled.
+  std::vector<std::string> typed;
+};
+
+struct SessionReport {
+  bool started = false;
+  bool dialog_shown = false;
+  OpenDialogView dialog;
+  std::vector<MessageBoxView> warnings;  // shown over the Open dialog
+  std::vector<MessageBoxView> boxes;     // shown after the dialog closed
+  bool ended = false;                    // by itself, in time
+  unsigned long exit_code = 0;
+};
+
+SessionReport UseProgram(const Session& session);
+
+#endif

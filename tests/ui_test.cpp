@@ -1,0 +1,198 @@
+// The Windows program used end to end, as a person would, under the real
+// Windows API: the Open dialog, the message boxes, the files, the exit status.
+#include "blank_logo.h"
+#include "test_files.h"
+#include "ui_driver.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string g_program;  // RemoveLogo.exe as built
+
+constexpr long kMissing = -1;
+
+const std::vector<std::string> kFilters = {"RCO (*.rco)", "All Files (*.*)"};
+const std::vector<std::string> kOkOnly = {"OK"};
+
+// The program sits in app/ with its blank logo, the RCO file in the test's
+// folder, and the program starts in work/, which holds a decoy blank logo
+// that must never be used.
+class UiTest : public FolderTest {
+ protected:
+  void SetUp() override {
+    FolderTest::SetUp();
+    app_ = dir_ / "app";
+    work_ = dir_ / "work";
+    fs::create_directories(app_);
+    fs::create_directories(work_);
+    fs::copy_file(g_program, app_ / "RemoveLogo.exe");
+    WriteFile(work_ / kBlankLogoName, Pattern(50, 99));
+    rco_ = Path("theme.rco");
+  }
+
+  Bytes MakeBlankLogo(long size) {
+    if (size == kMissing) return {};
+    Bytes blank = Pattern(static_cast<std::size_t>(size), 3);
+    WriteFile(app_ / kBlankLogoName, blank);
+    return blank;
+  }
+
+  Bytes MakeRco(long size) {
+    Bytes rco = Pattern(static_cast<std::size_t>(size), 11);
+    WriteFile(rco_, rco);
+    return rco;
+  }
+
+  SessionReport Use(std::vector<std::string> typed, std::string arguments = "") {
+    return UseProgram({(app_ / "RemoveLogo.exe").string(), std::move(arguments),
+                       work_.string(), std::move(typed)});
+  }
+
+  fs::path app_;
+  fs::path work_;
+  std::string rco_;
+};
+
+// What every run must show: the dialog as designed, an exit of its own with
+// status 0, and one box with a single OK and no icon for a chosen file.
+void ExpectOrdinaryRun(const SessionReport& report,
+                       std::size_t expected_boxes) {
+  ASSERT_TRUE(report.started);
+  ASSERT_TRUE(report.dialog_shown);
+  EXPECT_EQ(report.dialog.filters, kFilters);
+  EXPECT_EQ(report.dialog.selected, 0);
+  EXPECT_FALSE(report.dialog.read_only_box);
+  EXPECT_TRUE(report.ended);
+  EXPECT_EQ(report.exit_code, 0u);
+  ASSERT_EQ(report.boxes.size(), expected_boxes);
+  for (const MessageBoxView& box : report.boxes) {
+    EXPECT_EQ(box.buttons, kOkOnly);
+    EXPECT_FALSE(box.icon);
+  }
+}
+
+void ExpectOneBox(const SessionReport& report, Outcome outcome) {
+  ExpectOrdinaryRun(report, 1);
+  if (report.boxes.size() != 1) return;
+  EXPECT_EQ(report.boxes[0].text, OutcomeText(outcome));
+  EXPECT_EQ(report.boxes[0].caption, OutcomeCaption(outcome));
+}
+
+struct ChoiceCase {
+  const char* name;
+  long blank_size;
+  long rco_size;
+  const char* arguments;
+  Outcome expected;
+};
+void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.name; }
+
+class ChoiceTest : public UiTest,
+                   public testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(ChoiceTest, ShowsTheOutcomeAndPatchesOnlyOnSuccess) {
+  const ChoiceCase& c = GetParam();
+  const Bytes blank = MakeBlankLogo(c.blank_size);
+  const Bytes rco = MakeRco(c.rco_size);
+
+  const SessionReport report = Use({rco_}, c.arguments);
+
+  ExpectOneBox(report, c.expected);
+  const Bytes expected =
+      c.expected == Outcome::kSuccess ? Patched(rco, blank) : rco;
+  EXPECT_TRUE(SameBytes(ReadFile(rco_), expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ui, ChoiceTest,
+    testing::Values(
+        ChoiceCase{"ShortBlankLogo", 100, kRcoFileSize, "", Outcome::kSuccess},
+        ChoiceCase{"EmptyBlankLogo", 0, kRcoFileSize, "", Outcome::kSuccess},
+        ChoiceCase{"FullSlotBlankLogo", kLogoSlotSize, kRcoFileSize, "",
+                   Outcome::kSuccess},
+        ChoiceCase{"BlankLogoTooLong", kLogoSlotSize + 1, kRcoFileSize, "",
+                   Outcome::kBlankLogoTooLong},
+        ChoiceCase{"RcoOneByteShort", 100, kRcoFileSize - 1, "",
+                   Outcome::kRcoSizeMismatch},
+        ChoiceCase{"RcoOneByteLong", 100, kRcoFileSize + 1, "",
+                   Outcome::kRcoSizeMismatch},
+        ChoiceCase{"BothWrongBlankLogoFirst", kLogoSlotSize + 1,
+                   kRcoFileSize + 1, "", Outcome::kBlankLogoTooLong},
+        ChoiceCase{"NoBlankLogoBesideTheProgram", kMissing, kRcoFileSize, "",
+                   Outcome::kCannotReadBlankLogo},
+        ChoiceCase{"ArgumentsAreIgnored", 100, kRcoFileSize,
+                   "--blank-logo \"C:\\no such\\x.bin\" *.rco /? theme.rco",
+                   Outcome::kSuccess}),
+    CaseName());
+
+TEST_F(UiTest, CancelEndsSilentlyAndTouchesNothing) {
+  MakeBlankLogo(100);
+  const Bytes rco = MakeRco(kRcoFileSize);
+
+  const SessionReport report = Use({});
+
+  ExpectOrdinaryRun(report, 0);
+  EXPECT_TRUE(report.warnings.empty());
+  EXPECT_TRUE(SameBytes(ReadFile(rco_), rco));
+}
+
+TEST_F(UiTest, MissingFileNameIsWarnedAboutAndTheDialogStays) {
+  MakeBlankLogo(100);
+  const Bytes rco = MakeRco(kRcoFileSize);
+
+  const SessionReport report = Use({Path("no such file.rco")});
+
+  ExpectOrdinaryRun(report, 0);
+  EXPECT_EQ(report.warnings.size(), 1u);
+  EXPECT_TRUE(SameBytes(ReadFile(rco_), rco));
+}
+
+TEST_F(UiTest, RcoFileHeldByAnotherProgramIsNotWritten) {
+  MakeBlankLogo(100);
+  const Bytes rco = MakeRco(kRcoFileSize);
+  HANDLE held = CreateFileA(rco_.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+  const SessionReport report = Use({rco_});
+
+  CloseHandle(held);
+  ExpectOneBox(report, Outcome::kCannotWriteRco);
+  EXPECT_TRUE(SameBytes(ReadFile(rco_), rco));
+}
+
+TEST_F(UiTest, BlankLogoPathTooLongForTheProgramIsNotRead) {
+  // The program's own path fits in 260 characters, its folder followed by
+  // blanklogo.bin does not.
+  const std::size_t folder_length = kMaxPathChars - sizeof kBlankLogoName + 2;
+  const std::string base = dir_.string() + "\\";
+  const fs::path deep = base + std::string(folder_length - base.size(), 'd');
+  fs::create_directories(deep);
+  fs::copy_file(g_program, deep / "r.exe");
+  const Bytes rco = MakeRco(kRcoFileSize);
+
+  const SessionReport report =
+      UseProgram({(deep / "r.exe").string(), "", work_.string(), {rco_}});
+
+  ExpectOneBox(report, Outcome::kCannotReadBlankLogo);
+  EXPECT_TRUE(SameBytes(ReadFile(rco_), rco));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: ui_test PATH-TO-RemoveLogo.exe\n");
+    return 2;
+  }
+  g_program = argv[1];
+  return RUN_ALL_TESTS();
+}
