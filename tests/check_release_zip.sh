@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Opens the release zip and checks it holds what a Windows user needs and
+# nothing else: the built program and a readme that explains every message.
+# Usage: check_release_zip.sh RemoveLogo-VERSION-win32.zip RemoveLogo.exe
+set -u
+zip=$1
+exe=$2
+top=$(basename "$zip" .zip)
+[ -f "$zip" ] || { echo "FAILED: no $zip (build the package target)"; exit 1; }
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+(cd "$unpacked" && cmake -E tar xf "$zip") || exit 1
+entries=$(cd "$unpacked" && find . -type f | sort | tr '\n' ' ')
+readme=$unpacked/$top/readme.txt
+failed=0
+
+check() {
+  local what=$1
+  shift
+  if "$@"; then
+    echo "ok: $what"
+  else
+    echo "FAILED: $what"
+    failed=1
+  fi
+}
+crlf_only() { ! grep -q $'[^\r]$' "$readme" && grep -q $'\r$' "$readme"; }
+
+check "holds the program and the readme only (got: $entries)" \
+  test "$entries" = "./$top/RemoveLogo.exe ./$top/readme.txt "
+check "the program is the one built" cmp -s "$exe" "$unpacked/$top/RemoveLogo.exe"
+check "readme has Windows line ends" crlf_only
+check "readme says where blanklogo.bin goes" \
+  grep -q 'same folder as RemoveLogo.exe' "$readme"
+while IFS= read -r message; do
+  check "readme explains \"$message\"" grep -qxF "$message"$'\r' "$readme"
+done <<'MESSAGES'
+Successfully removed the logo!
+Blank file size mismatch (>2574)
+Rco file size mismatch (!=256468)
+Cannot read blanklogo.bin
+Cannot read the rco file
+Cannot write the rco file
+MESSAGES
+exit "$failed"
