@@ -12,18 +12,7 @@ trap 'rm -rf "$unpacked"' EXIT
 (cd "$unpacked" && cmake -E tar xf "$zip") || exit 1
 entries=$(cd "$unpacked" && find . -type f | sort | tr '\n' ' ')
 readme=$unpacked/$top/readme.txt
-failed=0
-
-check() {
-  local what=$1
-  shift
-  if "$@"; then
-    echo "ok: $what"
-  else
-    echo "FAILED: $what"
-    failed=1
-  fi
-}
+source "$(dirname "$0")/checks.sh"
 crlf_only() { ! grep -q $'[^\r]$' "$readme" && grep -q $'\r$' "$readme"; }
 
 check "holds the program and the readme only (got: $entries)" \

@@ -12,18 +12,7 @@ dlls=$(sed -n 's/^\s*DLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z' | sort | tr '
 # Import rows: hint, ordinal-or-hint, name.
 imports=$(sed -n '/^\s*DLL Name:/,/^$/p' <<<"$headers" |
   awk 'NF == 3 && $1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9]+$/ { print $3 }')
-failed=0
-
-check() {
-  local what=$1
-  shift
-  if "$@"; then
-    echo "ok: $what"
-  else
-    echo "FAILED: $what"
-    failed=1
-  fi
-}
+source "$(dirname "$0")/checks.sh"
 has() { grep -qE "$1" <<<"$headers"; }
 imports() { grep -qx "$1" <<<"$imports"; }
 no_wide_imports() { ! grep -E '[a-z0-9]W$' <<<"$imports"; }
