@@ -3,82 +3,112 @@
 #include <cstdio>
 #include <cstring>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
-constexpr long kLogoSlotEnd = kLogoSlotOffset + kLogoSlotSize;
+// The whole RCO file, and one byte more to show that nothing follows it.
+unsigned char g_rco[kRcoFileSize + 1];
 
-// The file's length, or -1 when it cannot be told. A folder opens for
-// reading on some systems, so the first byte is read to prove the file reads.
-long ReadableLength(std::FILE* file) {
-  if (std::fgetc(file) == EOF && std::ferror(file) != 0) return -1;
+#ifdef _WIN32
+// Windows' callers only hand over files.
+std::FILE* OpenFile(const char* path, const char* mode) {
+  return std::fopen(path, mode);
+}
+#else
+// Regular files only: opening a FIFO would wait for a writer, and a device
+// may never end.
+std::FILE* OpenFile(const char* path, const char* mode) {
+  const int access = std::strchr(mode, '+') != nullptr ? O_RDWR : O_RDONLY;
+  const int fd = open(path, access | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+      fcntl(fd, F_SETFL, 0) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  std::FILE* file = fdopen(fd, mode);
+  if (file == nullptr) close(fd);
+  return file;
+}
+#endif
+
+// Unbuffered: the whole file is read in one call, and the slot written in
+// one, straight from and to our own buffers.
+std::FILE* OpenUnbuffered(const char* path, const char* mode) {
+  std::FILE* file = OpenFile(path, mode);
+  if (file == nullptr) return nullptr;
+  if (std::setvbuf(file, nullptr, _IONBF, 0) != 0) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return file;
+}
+
+// The file's length, or -1 when it cannot be told.
+long Length(std::FILE* file) {
   if (std::fseek(file, 0, SEEK_END) != 0) return -1;
   const long length = std::ftell(file);
   if (std::fseek(file, 0, SEEK_SET) != 0) return -1;
   return length;
 }
 
-bool ReadExactly(std::FILE* file, unsigned char* buffer, long count) {
-  const auto size = static_cast<std::size_t>(count);
-  return std::fread(buffer, 1, size, file) == size;
-}
-
-// Only the slot is kept, but every byte must read before the file is written.
-bool ReadThrough(std::FILE* file, long count) {
-  unsigned char chunk[4096];
-  while (count > 0) {
-    const long part = count < static_cast<long>(sizeof chunk)
-                          ? count
-                          : static_cast<long>(sizeof chunk);
-    if (!ReadExactly(file, chunk, part)) return false;
-    count -= part;
-  }
-  return true;
-}
-
-// Nothing may follow: the file did not grow since its length was taken.
-bool AtEnd(std::FILE* file) {
-  return std::fgetc(file) == EOF && std::ferror(file) == 0;
+// One read for the whole file; asking for a byte more than its length shows
+// that it did not grow since. buffer holds length + 1 bytes.
+bool ReadWhole(std::FILE* file, unsigned char* buffer, long length) {
+  const auto size = static_cast<std::size_t>(length);
+  return std::fread(buffer, 1, size + 1, file) == size &&
+         std::ferror(file) == 0;
 }
 
 Outcome ReadBlankLogoFrom(std::FILE* file, LogoSlot& slot) {
-  const long length = ReadableLength(file);
+  const long length = Length(file);
   if (length < 0) return Outcome::kCannotReadBlankLogo;
   if (length > kLogoSlotSize) return Outcome::kBlankLogoTooLong;
+  unsigned char blank[kLogoSlotSize + 1];
+  if (!ReadWhole(file, blank, length)) return Outcome::kCannotReadBlankLogo;
   std::memset(slot, 0, sizeof slot);
-  if (!ReadExactly(file, slot, length) || !AtEnd(file)) {
-    return Outcome::kCannotReadBlankLogo;
-  }
+  std::memcpy(slot, blank, static_cast<std::size_t>(length));
   return Outcome::kSuccess;
 }
 
-Outcome ReadLogoSlotFrom(std::FILE* file, LogoSlot& slot) {
-  const long length = ReadableLength(file);
+// Lengths first: a wrong-sized file is never read.
+Outcome ReadRcoFrom(std::FILE* file) {
+  const long length = Length(file);
   if (length < 0) return Outcome::kCannotReadRco;
   if (length != kRcoFileSize) return Outcome::kRcoSizeMismatch;
-  if (!ReadThrough(file, kLogoSlotOffset) ||
-      !ReadExactly(file, slot, kLogoSlotSize) ||
-      !ReadThrough(file, kRcoFileSize - kLogoSlotEnd) || !AtEnd(file)) {
-    return Outcome::kCannotReadRco;
-  }
+  if (!ReadWhole(file, g_rco, length)) return Outcome::kCannotReadRco;
   return Outcome::kSuccess;
 }
 
 // In place, never truncating: whatever fails, the file keeps its length and
-// every byte outside the slot.
-Outcome WriteLogoSlotTo(std::FILE* file, const LogoSlot& slot) {
-  if (std::fseek(file, kLogoSlotOffset, SEEK_SET) != 0) {
-    return Outcome::kCannotWriteRco;
-  }
-  if (std::fwrite(slot, 1, sizeof slot, file) != sizeof slot) {
-    return Outcome::kCannotWriteRco;
-  }
-  return Outcome::kSuccess;
+// every byte outside the slot. The flush is checked here because some C
+// libraries' fclose reports success after its own flush failed.
+bool WriteSlotTo(std::FILE* file, const LogoSlot& slot) {
+  return std::fseek(file, kLogoSlotOffset, SEEK_SET) == 0 &&
+         std::fwrite(slot, 1, sizeof slot, file) == sizeof slot &&
+         std::fflush(file) == 0 && std::ferror(file) == 0;
+}
+
+// Why a file that would not open for writing cannot be patched: a file that
+// reads whole and has the right length is simply not writable.
+Outcome WhyNotWritable(const char* rco_path) {
+  std::FILE* file = OpenUnbuffered(rco_path, "rb");
+  if (file == nullptr) return Outcome::kCannotReadRco;
+  const Outcome read = ReadRcoFrom(file);
+  std::fclose(file);
+  return read == Outcome::kSuccess ? Outcome::kCannotWriteRco : read;
 }
 
 }  // namespace
 
 Outcome ReadBlankLogo(const char* path, LogoSlot& slot) {
-  std::FILE* file = std::fopen(path, "rb");
+  std::FILE* file = OpenUnbuffered(path, "rb");
   if (file == nullptr) return Outcome::kCannotReadBlankLogo;
   const Outcome outcome = ReadBlankLogoFrom(file, slot);
   std::fclose(file);
@@ -86,24 +116,29 @@ Outcome ReadBlankLogo(const char* path, LogoSlot& slot) {
 }
 
 Outcome ReadLogoSlot(const char* rco_path, LogoSlot& slot) {
-  std::FILE* file = std::fopen(rco_path, "rb");
+  std::FILE* file = OpenUnbuffered(rco_path, "rb");
   if (file == nullptr) return Outcome::kCannotReadRco;
-  const Outcome outcome = ReadLogoSlotFrom(file, slot);
+  const Outcome outcome = ReadRcoFrom(file);
   std::fclose(file);
+  if (outcome == Outcome::kSuccess) {
+    std::memcpy(slot, g_rco + kLogoSlotOffset, sizeof slot);
+  }
   return outcome;
 }
 
+// One stream for the read and the write, so the file that was read is the
+// file that is written.
 Outcome PatchRcoFile(const char* rco_path, const LogoSlot& slot) {
-  LogoSlot current;
-  const Outcome read = ReadLogoSlot(rco_path, current);
-  if (read != Outcome::kSuccess) return read;
-  std::FILE* file = std::fopen(rco_path, "r+b");
-  if (file == nullptr) return Outcome::kCannotWriteRco;
-  const Outcome written = WriteLogoSlotTo(file, slot);
-  // Buffered bytes reach the file as it closes, so a failed close is a
-  // failed write.
-  if (std::fclose(file) != 0) return Outcome::kCannotWriteRco;
-  return written;
+  std::FILE* file = OpenUnbuffered(rco_path, "r+b");
+  if (file == nullptr) return WhyNotWritable(rco_path);
+  Outcome outcome = ReadRcoFrom(file);
+  if (outcome == Outcome::kSuccess && !WriteSlotTo(file, slot)) {
+    outcome = Outcome::kCannotWriteRco;
+  }
+  if (std::fclose(file) != 0 && outcome == Outcome::kSuccess) {
+    outcome = Outcome::kCannotWriteRco;
+  }
+  return outcome;
 }
 
 Outcome RemoveLogo(const char* blank_logo_path, const char* rco_path) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -144,12 +145,18 @@ void DropRoot() {
   if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
 }
 
-// The system then refuses any write that reaches the slot.
-void LimitFileSizeBelowSlot() {
+// Ignored, the signal becomes a refused write that the code sees.
+void LimitFileSize(rlim_t size) {
   std::signal(SIGXFSZ, SIG_IGN);
-  const rlimit limit{kLogoSlotOffset, kLogoSlotOffset};
+  const rlimit limit{size, size};
   if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(100);
 }
+
+// The system then refuses any write that reaches the slot.
+void LimitFileSizeBelowSlot() { LimitFileSize(kLogoSlotOffset); }
+
+// Part of the slot is written, the rest refused.
+void LimitFileSizeInsideSlot() { LimitFileSize(kLogoSlotOffset + 1000); }
 
 struct FaultCase {
   const char* name;
@@ -157,6 +164,7 @@ struct FaultCase {
   mode_t blank_mode;
   mode_t rco_mode;
   Outcome expected;
+  bool slot_may_change;  // a write cut off inside it
 };
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
@@ -172,20 +180,23 @@ TEST_P(FaultTest, ReportsTheFaultAndLeavesTheFileAlone) {
   ASSERT_EQ(chmod(rco_.c_str(), c.rco_mode), 0);
 
   EXPECT_EQ(RemoveLogoInChild(c.fault, blank_, rco_), c.expected);
-  EXPECT_TRUE(SameBytes(ReadFile(rco_), rco));
+  EXPECT_TRUE(c.slot_may_change ? SameOutsideSlot(ReadFile(rco_), rco)
+                                : SameBytes(ReadFile(rco_), rco));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, FaultTest,
     testing::Values(
         FaultCase{"WriteRefused", LimitFileSizeBelowSlot, 0644, 0644,
-                  Outcome::kCannotWriteRco},
+                  Outcome::kCannotWriteRco, false},
+        FaultCase{"WriteCutOffInsideSlot", LimitFileSizeInsideSlot, 0644,
+                  0644, Outcome::kCannotWriteRco, true},
         FaultCase{"RcoReadOnly", DropRoot, 0644, 0444,
-                  Outcome::kCannotWriteRco},
+                  Outcome::kCannotWriteRco, false},
         FaultCase{"RcoUnreadable", DropRoot, 0644, 0200,
-                  Outcome::kCannotReadRco},
+                  Outcome::kCannotReadRco, false},
         FaultCase{"BlankLogoUnreadable", DropRoot, 0200, 0644,
-                  Outcome::kCannotReadBlankLogo}),
+                  Outcome::kCannotReadBlankLogo, false}),
     CaseName());
 
 #else
@@ -222,6 +233,19 @@ INSTANTIATE_TEST_SUITE_P(
                     SharingCase{"RcoLockedElsewhere", 0,
                                 Outcome::kCannotReadRco}),
     CaseName());
+
+// Run by cut-off-writes, which made the folder before it started this
+// process with every write past some offset refused.
+TEST(WriteCutOffTest, ReportsTheFailedWriteAndKeepsTheRestOfTheFile) {
+  const char* folder = std::getenv("CUT_OFF_FOLDER");
+  if (folder == nullptr) GTEST_SKIP() << "runs under cut-off-writes";
+  const fs::path dir = fs::path(folder).make_preferred();
+  const std::string rco = (dir / "theme.rco").string();
+  const std::string blank = (dir / "app" / kBlankLogoName).string();
+
+  EXPECT_EQ(RemoveLogo(blank.c_str(), rco.c_str()), Outcome::kCannotWriteRco);
+  EXPECT_TRUE(SameOutsideSlot(ReadFile(rco), ReadFile(dir / "original.rco")));
+}
 
 #endif
 

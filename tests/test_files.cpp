@@ -45,6 +45,16 @@ testing::AssertionResult SameBytes(const Bytes& actual, const Bytes& expected) {
          << ": " << int{*diff.first} << ", expected " << int{*diff.second};
 }
 
+testing::AssertionResult SameOutsideSlot(const Bytes& actual,
+                                         const Bytes& original) {
+  const Bytes slot(original.begin() + kLogoSlotOffset,
+                   original.begin() + kLogoSlotOffset + kLogoSlotSize);
+  if (actual.size() != original.size()) return SameBytes(actual, original);
+  Bytes masked = actual;
+  std::copy(slot.begin(), slot.end(), masked.begin() + kLogoSlotOffset);
+  return SameBytes(masked, original);
+}
+
 void FolderTest::SetUp() {
   const auto* info = testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(info->test_suite_name()) + "-" +

@@ -23,6 +23,11 @@ Bytes Patched(Bytes rco, const Bytes& blank);
 // Names the first difference instead of printing both files.
 testing::AssertionResult SameBytes(const Bytes& actual, const Bytes& expected);
 
+// For a write cut off inside the slot: the length and every byte outside the
+// slot are the original's.
+testing::AssertionResult SameOutsideSlot(const Bytes& actual,
+                                         const Bytes& original);
+
 // A fresh folder for each test, removed afterwards.
 class FolderTest : public testing::Test {
  protected:

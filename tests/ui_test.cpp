@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,22 @@ TEST_F(UiTest, BlankLogoPathTooLongForTheProgramIsNotRead) {
 
   ExpectOneBox(report, Outcome::kCannotReadBlankLogo);
   EXPECT_TRUE(SameBytes(ReadFile(rco_), rco));
+}
+
+// Run by cut-off-writes, which made the folder before it started this
+// process with every write past some offset refused.
+TEST(WriteCutOffTest, ShowsTheFailedWriteAndKeepsTheRestOfTheFile) {
+  const char* folder = std::getenv("CUT_OFF_FOLDER");
+  if (folder == nullptr) GTEST_SKIP() << "runs under cut-off-writes";
+  const fs::path dir = fs::path(folder).make_preferred();
+  const fs::path rco = dir / "theme.rco";
+
+  const SessionReport report =
+      UseProgram({(dir / "app" / "RemoveLogo.exe").string(), "", dir.string(),
+                  {rco.string()}});
+
+  ExpectOneBox(report, Outcome::kCannotWriteRco);
+  EXPECT_TRUE(SameOutsideSlot(ReadFile(rco), ReadFile(dir / "original.rco")));
 }
 
 }  // namespace
