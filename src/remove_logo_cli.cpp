@@ -1,12 +1,14 @@
 // remove-logo: the command-line twin of RemoveLogo.exe, over the same core.
 #include "blank_logo.h"
 
+#include <getopt.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #ifdef __APPLE__
 #include <mach-o/dyld.h>
@@ -16,8 +18,9 @@
 
 namespace {
 
+constexpr char kProgram[] = "remove-logo";
 constexpr char kUsage[] =
-    "usage: remove-logo [--blank-logo FILE] [--check] RCO_FILE...\n";
+    "usage: remove-logo [--blank-logo FILE] [--check] [--] RCO_FILE...\n";
 constexpr char kHelp[] =
     "       remove-logo --help | --version\n"
     "\n"
@@ -26,24 +29,43 @@ constexpr char kHelp[] =
     "--blank-logo names another. With --check, writes nothing and tells\n"
     "whether each file's slot already holds the blank logo.\n"
     "\n"
+    "  --blank-logo FILE  use FILE as the blank logo\n"
+    "  --check            write nothing; tell whether each file is patched\n"
+    "  -h, --help         show this help and exit\n"
+    "  -V, --version      show the version and exit\n"
+    "\n"
     "Exit status: 0 when every file succeeded (with --check: every file is\n"
     "patched), 1 when any did not, 2 for a usage error.\n";
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-struct Options {
-  const char* blank_logo = nullptr;
-  bool check = false;
-  std::vector<const char*> files;
+// Long only; values beyond any character.
+constexpr int kBlankLogoOption = 256;
+constexpr int kCheckOption = 257;
+constexpr option kOptions[] = {
+    {"blank-logo", required_argument, nullptr, kBlankLogoOption},
+    {"check", no_argument, nullptr, kCheckOption},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
 };
 
-int UsageError(const char* problem) {
-  std::fprintf(stderr, "remove-logo: %s\n%s", problem, kUsage);
-  return kExitUsage;
+void ReportFailure(const char* file, Outcome outcome) {
+  std::fprintf(stderr, "%s: %s: %s\n", kProgram, file, OutcomeText(outcome));
 }
 
-void ReportFailure(const char* file, Outcome outcome) {
-  std::fprintf(stderr, "remove-logo: %s: %s\n", file, OutcomeText(outcome));
+// As the GNU tools do: lines that never reached standard output are a
+// failure, told on standard error.
+int Finish(int status) {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
+  if (errno != 0) {
+    std::fprintf(stderr, "%s: write error: %s\n", kProgram,
+                 std::strerror(errno));
+  } else {
+    std::fprintf(stderr, "%s: write error\n", kProgram);
+  }
+  return kExitFailure;
 }
 
 // The program's real location, links resolved, or an empty string.
@@ -87,32 +109,38 @@ bool CheckFile(const char* file, const LogoSlot& blank) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help") {
-      std::printf("%s%s", kUsage, kHelp);
-      return 0;
-    }
-    if (arg == "--version") {
-      std::printf("remove-logo %s\n", REMOVE_LOGO_VERSION);
-      return 0;
-    }
-    if (arg == "--check") {
-      options.check = true;
-    } else if (arg == "--blank-logo") {
-      if (i + 1 == argc) return UsageError("--blank-logo needs a FILE");
-      options.blank_logo = argv[++i];
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return UsageError(("unknown option " + arg).c_str());
-    } else {
-      options.files.push_back(argv[i]);
+  const char* blank_path = nullptr;
+  bool check = false;
+  // getopt names the program after argv[0]; its other messages say
+  // remove-logo whatever path it was started by.
+  argv[0] = const_cast<char*>(kProgram);
+  for (;;) {
+    const int option = getopt_long(argc, argv, "hV", kOptions, nullptr);
+    if (option == -1) break;
+    switch (option) {
+      case kBlankLogoOption:
+        blank_path = optarg;
+        break;
+      case kCheckOption:
+        check = true;
+        break;
+      case 'h':
+        std::printf("%s%s", kUsage, kHelp);
+        return Finish(0);
+      case 'V':
+        std::printf("%s %s\n", kProgram, REMOVE_LOGO_VERSION);
+        return Finish(0);
+      default:  // getopt has said what was wrong
+        std::fputs(kUsage, stderr);
+        return kExitUsage;
     }
   }
-  if (options.files.empty()) return UsageError("no RCO file given");
+  if (optind == argc) {
+    std::fprintf(stderr, "%s: no RCO file given\n%s", kProgram, kUsage);
+    return kExitUsage;
+  }
 
   char beside[PATH_MAX] = "";
-  const char* blank_path = options.blank_logo;
   if (blank_path == nullptr) {
     const std::string exe = ExecutablePath();
     if (!BlankLogoPath(exe.c_str(), '/', beside, sizeof beside)) {
@@ -130,10 +158,10 @@ int main(int argc, char** argv) {
   }
 
   bool all_done = true;
-  for (const char* file : options.files) {
+  for (int i = optind; i < argc; ++i) {
     const bool done =
-        options.check ? CheckFile(file, blank) : PatchFile(file, blank);
+        check ? CheckFile(argv[i], blank) : PatchFile(argv[i], blank);
     all_done = all_done && done;
   }
-  return all_done ? 0 : kExitFailure;
+  return Finish(all_done ? 0 : kExitFailure);
 }

@@ -12,7 +12,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -21,6 +20,10 @@ namespace {
 
 constexpr long kMissing = -1;
 constexpr long kFolder = -2;
+constexpr long kFifo = -3;    // opening it for reading waits for a writer
+constexpr long kDevice = -4;  // a link to a character device
+// A hung program is killed, so that its test fails instead of hanging.
+constexpr unsigned kTimeLimitSeconds = 20;
 const std::uintmax_t kFourGiB = std::uintmax_t{4} << 30;
 
 struct Result {
@@ -35,7 +38,18 @@ struct Launch {
   fs::path directory;
   rlim_t file_size_limit = RLIM_INFINITY;
   bool drop_root = false;  // permissions bind root only through another user
+  const char* stdout_path = nullptr;  // instead of the capture
 };
+
+// Makes a special file at path, or nothing; true when it made one.
+bool MakeSpecial(const fs::path& path, long kind, const char* device) {
+  if (kind == kFolder) fs::create_directory(path);
+  if (kind == kFifo) {
+    EXPECT_EQ(mkfifo(path.c_str(), 0666), 0) << path;
+  }
+  if (kind == kDevice) fs::create_symlink(device, path);
+  return kind < 0;
+}
 
 std::string ReadText(const fs::path& path) {
   const Bytes bytes = ReadFile(path);
@@ -53,7 +67,9 @@ Result RunProcess(const Launch& launch, const fs::path& capture) {
     std::vector<std::string> args = launch.args;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const char* out_path =
+        launch.stdout_path != nullptr ? launch.stdout_path : out.c_str();
+    const int out_fd = open(out_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out_fd < 0 || err_fd < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0 ||
         chdir(launch.directory.c_str()) != 0) {
@@ -69,6 +85,7 @@ Result RunProcess(const Launch& launch, const fs::path& capture) {
         (setgid(65534) != 0 || setuid(65534) != 0)) {
       _exit(126);
     }
+    alarm(kTimeLimitSeconds);
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -76,8 +93,11 @@ Result RunProcess(const Launch& launch, const fs::path& capture) {
   waitpid(pid, &status, 0);
   Result result;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = ReadText(out);
+  result.out = launch.stdout_path != nullptr ? "" : ReadText(out);
   result.err = ReadText(err);
+  if (WIFSIGNALED(status)) {
+    result.err += "[killed by signal " + std::to_string(WTERMSIG(status)) + "]";
+  }
   return result;
 }
 
@@ -104,8 +124,7 @@ class CliTest : public FolderTest {
 
   Bytes MakeRco(const char* name, long size) {
     const fs::path path = work_ / name;
-    if (size == kFolder) fs::create_directory(path);
-    if (size < 0) return {};
+    if (MakeSpecial(path, size, "/dev/zero")) return {};
     Bytes rco = Pattern(static_cast<std::size_t>(size), 11);
     WriteFile(path, rco);
     return rco;
@@ -177,20 +196,24 @@ void PrintTo(const RcoErrorCase& c, std::ostream* out) { *out << c.name; }
 class RcoErrorTest : public CliTest,
                      public testing::WithParamInterface<RcoErrorCase> {};
 
-TEST_P(RcoErrorTest, SaysWhyAndWritesNothing) {
+TEST_P(RcoErrorTest, SaysWhyWritesNothingAndGoesOnWithTheNextFile) {
   const RcoErrorCase& c = GetParam();
   const Bytes rco = MakeRco("a.rco", c.rco_size);
   const fs::path path = work_ / "a.rco";
   if (c.rco_size >= 0) {
     ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
   }
+  const Bytes next = MakeRco("next.rco", kRcoFileSize);
+  ASSERT_EQ(chmod((work_ / "next.rco").c_str(), 0666), 0);
 
-  const Result result =
-      RunProcess({program_.string(), {"a.rco"}, work_, RLIM_INFINITY, true}, capture_);
+  const Result result = RunProcess(
+      {program_.string(), {"a.rco", "next.rco"}, work_, RLIM_INFINITY, true},
+      capture_);
 
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.out, "next.rco: Successfully removed the logo!\n");
   EXPECT_EQ(result.err, std::string("remove-logo: a.rco: ") + c.message + "\n");
+  EXPECT_TRUE(SameBytes(Contents("next.rco"), Patched(next, blank_)));
   if (c.rco_size >= 0) {
     chmod(path.c_str(), 0644);
     EXPECT_TRUE(SameBytes(Contents("a.rco"), rco));
@@ -206,10 +229,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "Rco file size mismatch (!=256468)"},
         RcoErrorCase{"Missing", kMissing, 0, "Cannot read the rco file"},
         RcoErrorCase{"Folder", kFolder, 0, "Cannot read the rco file"},
+        RcoErrorCase{"Fifo", kFifo, 0, "Cannot read the rco file"},
+        RcoErrorCase{"Device", kDevice, 0, "Cannot read the rco file"},
         RcoErrorCase{"Unreadable", kRcoFileSize, 0200,
                      "Cannot read the rco file"},
         RcoErrorCase{"Unwritable", kRcoFileSize, 0444,
-                     "Cannot write the rco file"}),
+                     "Cannot write the rco file"},
+        RcoErrorCase{"UnwritableOneByteShort", kRcoFileSize - 1, 0444,
+                     "Rco file size mismatch (!=256468)"}),
     CaseName());
 
 TEST_F(CliTest, RejectsAHugeFileByItsLength) {
@@ -233,11 +260,7 @@ TEST_F(CliTest, WriteCutOffBySystemLeavesTheFileWhole) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "remove-logo: a.rco: Cannot write the rco file\n");
-  const Bytes after = Contents("a.rco");
-  ASSERT_EQ(after.size(), a.size());
-  EXPECT_TRUE(std::equal(a.begin(), a.begin() + kLogoSlotOffset, after.begin()));
-  EXPECT_TRUE(std::equal(a.begin() + kLogoSlotOffset + kLogoSlotSize, a.end(),
-                         after.begin() + kLogoSlotOffset + kLogoSlotSize));
+  EXPECT_TRUE(SameOutsideSlot(Contents("a.rco"), a));
 }
 
 struct BlankErrorCase {
@@ -255,8 +278,7 @@ TEST_P(BlankErrorTest, OpensNoRcoFile) {
   const BlankErrorCase& c = GetParam();
   const fs::path blank = c.named ? app_ / "named.bin" : app_ / kBlankLogoName;
   fs::remove(app_ / kBlankLogoName);
-  if (c.beside_size == kFolder) fs::create_directory(blank);
-  if (c.beside_size >= 0) {
+  if (!MakeSpecial(blank, c.beside_size, "/dev/null")) {
     WriteFile(blank, Pattern(static_cast<std::size_t>(c.beside_size), 3));
   }
   const Bytes a = MakeRco("a.rco", kRcoFileSize);
@@ -284,6 +306,9 @@ INSTANTIATE_TEST_SUITE_P(
         BlankErrorCase{"NamedTooLong", kLogoSlotSize + 1, true,
                        "Blank file size mismatch (>2574)"},
         BlankErrorCase{"NamedMissing", kMissing, true,
+                       "Cannot read blanklogo.bin"},
+        BlankErrorCase{"NamedFifo", kFifo, true, "Cannot read blanklogo.bin"},
+        BlankErrorCase{"NamedDevice", kDevice, true,
                        "Cannot read blanklogo.bin"}),
     CaseName());
 
@@ -310,7 +335,8 @@ TEST_F(CliTest, CheckTellsPatchedFilesAndWritesNothing) {
 
 TEST_F(CliTest, UsageErrorsHelpAndVersion) {
   const std::string usage =
-      "usage: remove-logo [--blank-logo FILE] [--check] RCO_FILE...\n";
+      "usage: remove-logo [--blank-logo FILE] [--check] [--] RCO_FILE...\n";
+  const std::string version = "remove-logo " REMOVE_LOGO_VERSION "\n";
   const struct {
     std::vector<std::string> args;
     int status;
@@ -319,11 +345,18 @@ TEST_F(CliTest, UsageErrorsHelpAndVersion) {
   } cases[] = {
       {{}, 2, "", "remove-logo: no RCO file given\n" + usage},
       {{"--check"}, 2, "", "remove-logo: no RCO file given\n" + usage},
-      {{"--bogus", "a.rco"}, 2, "", "remove-logo: unknown option --bogus\n" + usage},
+      {{"--bogus", "a.rco"}, 2, "",
+       "remove-logo: unrecognized option '--bogus'\n" + usage},
+      {{"-x", "a.rco"}, 2, "", "remove-logo: invalid option -- 'x'\n" + usage},
       {{"a.rco", "--blank-logo"}, 2, "",
-       "remove-logo: --blank-logo needs a FILE\n" + usage},
+       "remove-logo: option '--blank-logo' requires an argument\n" + usage},
+      {{"--check=yes", "a.rco"}, 2, "",
+       "remove-logo: option '--check' doesn't allow an argument\n" + usage},
       {{"--help"}, 0, usage, ""},
-      {{"a.rco", "--version"}, 0, "remove-logo " REMOVE_LOGO_VERSION "\n", ""},
+      {{"-h"}, 0, usage, ""},
+      {{"--he", "a.rco"}, 0, usage, ""},
+      {{"a.rco", "--version"}, 0, version, ""},
+      {{"-V"}, 0, version, ""},
   };
   const Bytes a = MakeRco("a.rco", kRcoFileSize);
   for (const auto& c : cases) {
@@ -337,6 +370,54 @@ TEST_F(CliTest, UsageErrorsHelpAndVersion) {
     EXPECT_EQ(result.err, c.err) << shown;
   }
   EXPECT_TRUE(SameBytes(Contents("a.rco"), a));
+}
+
+TEST_F(CliTest, OptionsFollowTheGetoptConventions) {
+  const Bytes other = Pattern(kLogoSlotSize, 42);
+  WriteFile(work_ / "other.bin", other);
+  const struct {
+    std::vector<std::string> args;
+    const char* file;  // the one file given, which must be patched
+    const Bytes& blank;
+  } cases[] = {
+      {{"--blank-logo=other.bin", "a.rco"}, "a.rco", other},
+      {{"--blank", "other.bin", "a.rco"}, "a.rco", other},
+      {{"a.rco", "--blank-l=other.bin"}, "a.rco", other},
+      {{"--", "-x.rco"}, "-x.rco", blank_},
+      {{"--blank-logo", "other.bin", "--", "--check"}, "--check", other},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = testing::PrintToString(c.args);
+    const Bytes rco = MakeRco(c.file, kRcoFileSize);
+
+    const Result result = RunIn(c.args);
+
+    EXPECT_EQ(result.status, 0) << shown << result.err;
+    EXPECT_EQ(result.out, std::string(c.file) + ": Successfully removed the logo!\n")
+        << shown;
+    EXPECT_TRUE(SameBytes(Contents(c.file), Patched(rco, c.blank))) << shown;
+  }
+}
+
+TEST_F(CliTest, OutputThatCannotBeWrittenIsAFailure) {
+  const struct {
+    std::vector<std::string> args;
+    bool patches;
+  } cases[] = {{{"a.rco"}, true}, {{"--help"}, false}, {{"--version"}, false}};
+  for (const auto& c : cases) {
+    const std::string shown = testing::PrintToString(c.args);
+    const Bytes a = MakeRco("a.rco", kRcoFileSize);
+    Launch launch{program_.string(), c.args, work_};
+    launch.stdout_path = "/dev/full";
+
+    const Result result = RunProcess(launch, capture_);
+
+    EXPECT_EQ(result.status, 1) << shown;
+    EXPECT_EQ(result.err, "remove-logo: write error: No space left on device\n")
+        << shown;
+    EXPECT_TRUE(SameBytes(Contents("a.rco"), c.patches ? Patched(a, blank_) : a))
+        << shown;
+  }
 }
 
 }  // namespace
