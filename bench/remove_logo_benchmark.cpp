@@ -1,6 +1,7 @@
-// What patching costs: one file in process, a wrong-sized 4 GiB file next to
-// a correct one, and remove-logo on a batch of 1000 files, with the memory
-// the process needed.
+// What patching costs, against the floor of the work it must do (open, learn
+// the length, read the file whole, write the slot in place, close) done with
+// plain POSIX calls, side by side on the same 1000 files; a wrong-sized 4 GiB
+// file next to a correct one; and the memory a remove-logo process needs.
 #include "blank_logo.h"
 
 #include <benchmark/benchmark.h>
@@ -8,7 +9,9 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -23,6 +26,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 constexpr int kBatchFiles = 1000;
 const std::uintmax_t kHugeSize = std::uintmax_t{4} << 30;
@@ -50,12 +54,47 @@ const std::string& BlankLogo() {
   return path;
 }
 
+const std::vector<std::string>& BatchFiles() {
+  static const std::vector<std::string> files = [] {
+    std::vector<std::string> made;
+    for (int i = 0; i < kBatchFiles; ++i) {
+      made.push_back(
+          MakeFile("batch" + std::to_string(i) + ".rco", kRcoFileSize));
+    }
+    return made;
+  }();
+  return files;
+}
+
 void ReadSlot(LogoSlot& slot) {
   if (ReadBlankLogo(BlankLogo().c_str(), slot) != Outcome::kSuccess) abort();
 }
 
+// The floor: no checks beyond the length, no stream, one call each.
+void PatchAtTheFloor(const std::string& path, const LogoSlot& slot) {
+  static unsigned char whole[kRcoFileSize];
+  const int fd = open(path.c_str(), O_RDWR);
+  struct stat status;
+  if (fd < 0 || fstat(fd, &status) != 0 || status.st_size != kRcoFileSize ||
+      read(fd, whole, sizeof whole) != kRcoFileSize ||
+      pwrite(fd, slot, sizeof slot, kLogoSlotOffset) != kLogoSlotSize ||
+      close(fd) != 0) {
+    abort();
+  }
+}
+
+Clock::duration FloorOnTheBatch(const LogoSlot& slot) {
+  const auto start = Clock::now();
+  for (const std::string& file : BatchFiles()) PatchAtTheFloor(file, slot);
+  return Clock::now() - start;
+}
+
+double Ratio(Clock::duration part, Clock::duration whole) {
+  return static_cast<double>(part.count()) / static_cast<double>(whole.count());
+}
+
 // Runs remove-logo to its end; returns its peak memory in KiB.
-long RunCli(const std::vector<std::string>& files) {
+long RunCli(const std::vector<std::string>& files, int expected_status) {
   std::vector<std::string> args = {REMOVE_LOGO_CLI, "--blank-logo", BlankLogo()};
   args.insert(args.end(), files.begin(), files.end());
   std::vector<char*> argv;
@@ -74,24 +113,51 @@ long RunCli(const std::vector<std::string>& files) {
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != expected_status) abort();
   return usage.ru_maxrss;
 }
 
-void BM_PatchOneFile(benchmark::State& state) {
+// The core's patch and the floor in turn on the same files, in one process.
+void BM_CoreAgainstFloor(benchmark::State& state) {
   LogoSlot slot;
   ReadSlot(slot);
-  const std::string rco = MakeFile("one.rco", kRcoFileSize);
+  Clock::duration core{};
+  Clock::duration floor{};
   for (auto _ : state) {
-    if (PatchRcoFile(rco.c_str(), slot) != Outcome::kSuccess) abort();
+    floor += FloorOnTheBatch(slot);
+    const auto start = Clock::now();
+    for (const std::string& file : BatchFiles()) {
+      if (PatchRcoFile(file.c_str(), slot) != Outcome::kSuccess) abort();
+    }
+    core += Clock::now() - start;
   }
-  state.SetBytesProcessed(state.iterations() * kRcoFileSize);
+  state.SetItemsProcessed(state.iterations() * kBatchFiles);
+  state.counters["core_over_floor"] = Ratio(core, floor);
 }
-BENCHMARK(BM_PatchOneFile);
+BENCHMARK(BM_CoreAgainstFloor)->Unit(benchmark::kMillisecond);
+
+// One remove-logo call on the whole batch, start-up included, and the floor.
+void BM_CliBatchAgainstFloor(benchmark::State& state) {
+  LogoSlot slot;
+  ReadSlot(slot);
+  Clock::duration cli{};
+  Clock::duration floor{};
+  long peak_kib = 0;
+  for (auto _ : state) {
+    floor += FloorOnTheBatch(slot);
+    const auto start = Clock::now();
+    peak_kib = RunCli(BatchFiles(), 0);
+    cli += Clock::now() - start;
+  }
+  state.SetItemsProcessed(state.iterations() * kBatchFiles);
+  state.counters["cli_over_floor"] = Ratio(cli, floor);
+  state.counters["peak_kib"] = static_cast<double>(peak_kib);
+}
+BENCHMARK(BM_CliBatchAgainstFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A wrong length is told from the file's size alone, so rejecting 4 GiB
 // should cost no more than accepting 250 KiB.
 void BM_RejectHugeNextToAcceptCorrect(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
   LogoSlot slot;
   ReadSlot(slot);
   const std::string huge = MakeHugeSparseFile();
@@ -106,30 +172,17 @@ void BM_RejectHugeNextToAcceptCorrect(benchmark::State& state) {
     reject += middle - start;
     accept += Clock::now() - middle;
   }
-  state.counters["reject_over_accept"] =
-      static_cast<double>(reject.count()) / static_cast<double>(accept.count());
+  state.counters["reject_over_accept"] = Ratio(reject, accept);
 }
 BENCHMARK(BM_RejectHugeNextToAcceptCorrect);
 
-void BM_CliBatchOf1000Files(benchmark::State& state) {
-  std::vector<std::string> files;
-  for (int i = 0; i < kBatchFiles; ++i) {
-    files.push_back(MakeFile("batch" + std::to_string(i) + ".rco", kRcoFileSize));
-  }
-  long peak_kib = 0;
-  for (auto _ : state) peak_kib = RunCli(files);
-  state.SetItemsProcessed(state.iterations() * kBatchFiles);
-  state.counters["peak_kib"] = static_cast<double>(peak_kib);
-}
-BENCHMARK(BM_CliBatchOf1000Files)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 // Peak memory of the whole process: the same for a 4 GiB file as for one.
 void BM_CliOneFile(benchmark::State& state) {
-  const std::string file = state.range(0) == 0
-                               ? MakeFile("cli.rco", kRcoFileSize)
-                               : MakeHugeSparseFile();
+  const bool huge = state.range(0) != 0;
+  const std::string file =
+      huge ? MakeHugeSparseFile() : MakeFile("cli.rco", kRcoFileSize);
   long peak_kib = 0;
-  for (auto _ : state) peak_kib = RunCli({file});
+  for (auto _ : state) peak_kib = RunCli({file}, huge ? 1 : 0);
   state.counters["peak_kib"] = static_cast<double>(peak_kib);
 }
 BENCHMARK(BM_CliOneFile)
