@@ -21,6 +21,8 @@ check "the program is the one built" cmp -s "$exe" "$unpacked/$top/RemoveLogo.ex
 check "readme has Windows line ends" crlf_only
 check "readme says where blanklogo.bin goes" \
   grep -q 'same folder as RemoveLogo.exe' "$readme"
+check "readme says how to check the program" \
+  grep -qF 'certutil -hashfile RemoveLogo.exe SHA256' "$readme"
 while IFS= read -r message; do
   check "readme explains \"$message\"" grep -qxF "$message"$'\r' "$readme"
 done <<'MESSAGES'
