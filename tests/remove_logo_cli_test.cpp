@@ -331,6 +331,14 @@ TEST_F(CliTest, CheckTellsPatchedFilesAndWritesNothing) {
   EXPECT_EQ(mixed.out, "a.rco: patched\n");
   EXPECT_EQ(mixed.err,
             "remove-logo: short.rco: Rco file size mismatch (!=256468)\n");
+
+  // It only reads, so a file that cannot be written is still told.
+  ASSERT_EQ(chmod((work_ / "a.rco").c_str(), 0444), 0);
+  const Result read_only = RunProcess(
+      {program_.string(), {"--check", "a.rco"}, work_, RLIM_INFINITY, true},
+      capture_);
+  EXPECT_EQ(read_only.status, 0) << read_only.err;
+  EXPECT_EQ(read_only.out, "a.rco: patched\n");
 }
 
 TEST_F(CliTest, UsageErrorsHelpAndVersion) {
