@@ -1,0 +1,42 @@
+# The shipped 32-bit RemoveLogo.exe itself, with the i686 test programs,
+# under 32-bit Wine in an emulated i386 Debian guest: this machine cannot run
+# i386 code. The guest is built once per machine and cached.
+set(GUEST_SCRIPTS ${CMAKE_CURRENT_LIST_DIR})
+set(GUEST_JOB ${CMAKE_BINARY_DIR}/i386-guest)
+
+# The same runs as under Wine on x86-64, one line each: NAME PROGRAM
+# CUT_OFF_OFFSET (0 for none) CASES.
+set(runs "")
+set(run_names "")
+foreach(program blank_logo_test ui_test)
+  string(APPEND runs "${program} ${program} 0 -${CUT_OFF_CASES}\n")
+  list(APPEND run_names ${program})
+  foreach(offset IN LISTS CUT_OFF_OFFSETS)
+    set(name ${program}_cut_off_at_${offset})
+    string(APPEND runs "${name} ${program} ${offset} ${CUT_OFF_CASES}\n")
+    list(APPEND run_names ${name})
+  endforeach()
+endforeach()
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/i386-guest-runs "${runs}")
+
+add_test(NAME i386_guest_image COMMAND ${GUEST_SCRIPTS}/build-image)
+set_tests_properties(i386_guest_image PROPERTIES
+  FIXTURES_SETUP i386_guest_image TIMEOUT 2400)
+
+add_test(NAME i386_guest_run
+  COMMAND ${GUEST_SCRIPTS}/run-tests ${GUEST_JOB}
+          ${CMAKE_BINARY_DIR}/${RELEASE_ZIP_NAME}.zip
+          ${CMAKE_CURRENT_BINARY_DIR}/i386-guest-runs
+          $<TARGET_FILE:blank_logo_test> $<TARGET_FILE:ui_test>)
+set_tests_properties(i386_guest_run PROPERTIES
+  FIXTURES_REQUIRED i386_guest_image FIXTURES_SETUP i386_guest_results
+  TIMEOUT 1800)
+
+foreach(name IN LISTS run_names)
+  add_test(NAME i386_${name}
+    COMMAND ${GUEST_SCRIPTS}/show-result ${GUEST_JOB} ${name})
+  set_tests_properties(i386_${name} PROPERTIES
+    FIXTURES_REQUIRED i386_guest_results
+    # Skipped means a cut-off folder never reached the program.
+    FAIL_REGULAR_EXPRESSION "SKIPPED")
+endforeach()
