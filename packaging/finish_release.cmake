@@ -14,15 +14,16 @@ else()
   endif()
 endif()
 
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+  execute_process(COMMAND strip-nondeterminism --type zip
+    --timestamp ${epoch} ${package} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "strip-nondeterminism failed on ${package}")
+  endif()
+endforeach()
+
 set(sums "")
 foreach(file IN LISTS CPACK_PACKAGE_FILES CPACK_RELEASE_PROGRAM)
-  if(file MATCHES "[.]zip$")
-    execute_process(COMMAND strip-nondeterminism --type zip
-      --timestamp ${epoch} ${file} RESULT_VARIABLE status)
-    if(NOT status EQUAL 0)
-      message(FATAL_ERROR "strip-nondeterminism failed on ${file}")
-    endif()
-  endif()
   file(SHA256 ${file} sum)
   get_filename_component(name ${file} NAME)
   string(APPEND sums "${sum}  ${name}\n")

@@ -47,11 +47,12 @@ testing::AssertionResult SameBytes(const Bytes& actual, const Bytes& expected) {
 
 testing::AssertionResult SameOutsideSlot(const Bytes& actual,
                                          const Bytes& original) {
-  const Bytes slot(original.begin() + kLogoSlotOffset,
-                   original.begin() + kLogoSlotOffset + kLogoSlotSize);
   if (actual.size() != original.size()) return SameBytes(actual, original);
+  // The original's slot laid over the actual bytes leaves only what lies
+  // outside it to differ.
   Bytes masked = actual;
-  std::copy(slot.begin(), slot.end(), masked.begin() + kLogoSlotOffset);
+  const auto slot = original.begin() + kLogoSlotOffset;
+  std::copy(slot, slot + kLogoSlotSize, masked.begin() + kLogoSlotOffset);
   return SameBytes(masked, original);
 }
 
