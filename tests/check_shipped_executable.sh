@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks what a Windows user downloads: a small 32-bit GUI program that
 # needs nothing but Windows' own DLLs, calls only ANSI functions, carries no
-# resources and takes ASLR and DEP.
+# resources and takes ASLR and DEP. The dialog's DLL is loaded at run time,
+# from the system folder, after the search is kept there; no other DLL is
+# named for loading.
 # Usage: check_shipped_executable.sh RemoveLogo.exe OBJDUMP
 set -u
 exe=$1
@@ -12,6 +14,10 @@ dlls=$(sed -n 's/^\s*DLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z' | sort | tr '
 # Import rows: hint, ordinal-or-hint, name.
 imports=$(sed -n '/^\s*DLL Name:/,/^$/p' <<<"$headers" |
   awk 'NF == 3 && $1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9]+$/ { print $3 }')
+# Every DLL name the program holds, beyond those it imports: what it can
+# ask for by name.
+named=$(strings -a "$exe" | grep -ioE '^[a-z0-9_.-]+\.dll$' | tr 'A-Z' 'a-z' | sort -u |
+  grep -vxF -f <(tr ' ' '\n' <<<"$dlls" | grep .) | tr '\n' ' ')
 source "$(dirname "$0")/checks.sh"
 has() { grep -qE "$1" <<<"$headers"; }
 imports() { grep -qx "$1" <<<"$imports"; }
@@ -27,11 +33,19 @@ check "DEP (NX compatible)" has 'NX_COMPAT'
 check "symbols stripped" has 'symbols stripped'
 check "no resource directory" has 'Entry 2 00000000 00000000 Resource Directory'
 check "no resource section" bash -c '! grep -q "\.rsrc" <<<"$1"' _ "$sections"
-check "only Windows' own DLLs (got: $dlls)" \
-  test "$dlls" = "comdlg32.dll kernel32.dll msvcrt.dll user32.dll "
-for name in GetOpenFileNameA GetDesktopWindow MessageBoxA GetModuleHandleA GetModuleFileNameA; do
+check "only Windows' own DLLs, the dialog's not among them (got: $dlls)" \
+  test "$dlls" = "kernel32.dll msvcrt.dll user32.dll "
+for name in GetDesktopWindow MessageBoxA GetModuleHandleA GetModuleFileNameA \
+  GetProcAddress LoadLibraryExA SetDllDirectoryA GetSystemDirectoryA; do
   check "imports $name" imports "$name"
 done
+check "asks for GetOpenFileNameA and SetDefaultDllDirectories by name" \
+  bash -c 'strings -a "$1" | grep -qx GetOpenFileNameA &&
+    strings -a "$1" | grep -qx SetDefaultDllDirectories' _ "$exe"
+# MinGW's i686 start-up code names its libgcc DLL, but loads it only when
+# it is in the process already.
+check "names no DLL to load but comdlg32.dll (got: $named)" \
+  test "$named" = "comdlg32.dll libgcc_s_dw2-1.dll "
 check "no wide (W) functions imported" no_wide_imports
 check "smaller than 32 KiB ($(stat -c %s "$exe") bytes)" under_32k
 exit "$failed"

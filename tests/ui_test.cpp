@@ -16,6 +16,7 @@
 namespace {
 
 std::string g_program;  // RemoveLogo.exe as built
+fs::path g_planted_dll;  // planted.dll, beside this test program
 
 constexpr long kMissing = -1;
 
@@ -67,6 +68,7 @@ void ExpectOrdinaryRun(const SessionReport& report,
                        std::size_t expected_boxes) {
   ASSERT_TRUE(report.started);
   ASSERT_TRUE(report.dialog_shown);
+  for (const std::string& problem : report.problems) ADD_FAILURE() << problem;
   EXPECT_EQ(report.dialog.filters, kFilters);
   EXPECT_EQ(report.dialog.selected, 0);
   EXPECT_FALSE(report.dialog.read_only_box);
@@ -186,6 +188,56 @@ TEST_F(UiTest, BlankLogoPathTooLongForTheProgramIsNotRead) {
   EXPECT_TRUE(SameBytes(ReadFile(rco_), rco));
 }
 
+// DLL names that a program in the user's Downloads folder could load from
+// there: COMDLG32's static imports that Wine prefers native, and uxtheme
+// where a per-program override prefers native.
+constexpr const char* kPlantedNames[] = {"shcore.dll", "compstui.dll",
+                                         "uxtheme.dll"};
+constexpr char kAppOverrides[] =
+    "Software\\Wine\\AppDefaults\\RemoveLogo.exe\\DllOverrides";
+constexpr char kAppDefaults[] = "Software\\Wine\\AppDefaults\\RemoveLogo.exe";
+
+class PlantedDllTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kAppOverrides, 0, nullptr, 0,
+                              KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    constexpr char kNativeFirst[] = "native,builtin";
+    const LSTATUS set =
+        RegSetValueExA(key, "uxtheme", 0, REG_SZ,
+                       reinterpret_cast<const BYTE*>(kNativeFirst),
+                       sizeof kNativeFirst);
+    RegCloseKey(key);
+    ASSERT_EQ(set, ERROR_SUCCESS);
+    for (const char* name : kPlantedNames) {
+      fs::copy_file(g_planted_dll, app_ / name);
+    }
+  }
+
+  void TearDown() override {
+    RegDeleteKeyA(HKEY_CURRENT_USER, kAppOverrides);
+    RegDeleteKeyA(HKEY_CURRENT_USER, kAppDefaults);
+    UiTest::TearDown();
+  }
+};
+
+TEST_F(PlantedDllTest, NoneIsLoadedAndTheRunSucceeds) {
+  const Bytes blank = MakeBlankLogo(100);
+  const Bytes rco = MakeRco(kRcoFileSize);
+
+  const SessionReport report = Use({rco_});
+
+  ExpectOneBox(report, Outcome::kSuccess);
+  EXPECT_TRUE(SameBytes(ReadFile(rco_), Patched(rco, blank)));
+  for (const char* name : kPlantedNames) {
+    EXPECT_FALSE(fs::exists(app_ / (std::string(name) + ".loaded")))
+        << "the " << name << " beside the program was loaded into it";
+  }
+}
+
 // Run by cut-off-writes, which made the folder before it started this
 // process with every write past some offset refused.
 TEST(WriteCutOffTest, ShowsTheFailedWriteAndKeepsTheRestOfTheFile) {
@@ -211,5 +263,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   g_program = argv[1];
+  wchar_t self[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return 2;
+  g_planted_dll = fs::path(self).replace_filename("planted.dll");
   return RUN_ALL_TESTS();
 }

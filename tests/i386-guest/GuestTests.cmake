@@ -27,7 +27,8 @@ add_test(NAME i386_guest_run
   COMMAND ${GUEST_SCRIPTS}/run-tests ${GUEST_JOB}
           ${CMAKE_BINARY_DIR}/${RELEASE_ZIP_NAME}.zip
           ${CMAKE_CURRENT_BINARY_DIR}/i386-guest-runs
-          $<TARGET_FILE:blank_logo_test> $<TARGET_FILE:ui_test>)
+          $<TARGET_FILE:blank_logo_test> $<TARGET_FILE:ui_test>
+          $<TARGET_FILE:planted_dll>)
 set_tests_properties(i386_guest_run PROPERTIES
   FIXTURES_REQUIRED i386_guest_image FIXTURES_SETUP i386_guest_results
   TIMEOUT 1800)
