@@ -2,11 +2,17 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
-// Generous: the first window of a fresh Wine session takes seconds.
-constexpr DWORD kPatienceMs = 30000;
+// Generous: the first window of a fresh Wine session takes seconds. An
+// emulated machine multiplies it by UI_TEST_PATIENCE_FACTOR.
+constexpr ULONGLONG kPatienceMs = 30000;
 constexpr DWORD kPollMs = 50;
+// One reply to a read; a busy box is asked again until patience runs out.
+constexpr UINT kReplyMs = 5000;
 constexpr int kFileTypeList = 0x470;  // cmb1
 constexpr int kReadOnlyBox = 0x410;   // chx1
 constexpr int kFileName = 0x47c;      // cmb13
@@ -25,12 +31,60 @@ std::string Narrow(const std::wstring& wide) {
   return text;
 }
 
-std::string WindowText(HWND window) {
-  wchar_t text[1024] = L"";
-  DWORD_PTR ignored = 0;
-  SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text),
-                      SMTO_ABORTIFHUNG, kPatienceMs, &ignored);
-  return Narrow(text);
+ULONGLONG Patience() {
+  static const ULONGLONG patience = [] {
+    const char* factor = std::getenv("UI_TEST_PATIENCE_FACTOR");
+    const long scale = factor != nullptr ? std::strtol(factor, nullptr, 10) : 1;
+    return kPatienceMs * static_cast<ULONGLONG>(scale > 1 ? scale : 1);
+  }();
+  return patience;
+}
+
+// Polls every kPollMs until done() holds or patience runs out; false then.
+template <typename Done>
+bool WaitFor(Done done) {
+  const ULONGLONG start = GetTickCount64();
+  while (!done()) {
+    if (GetTickCount64() - start >= Patience()) return false;
+    Sleep(kPollMs);
+  }
+  return true;
+}
+
+// Wine's Open dialog warns in boxes without a caption.
+enum class Text { kNonEmpty, kMayBeEmpty };
+
+// A busy machine can leave a fresh box unanswered or not yet filled in, so a
+// text counts once it is non-empty and reads the same twice in a row.
+// Failures are told in problems, with what was read and for how long.
+std::string SettledText(HWND window, const std::string& what,
+                        std::vector<std::string>& problems,
+                        Text kind = Text::kNonEmpty) {
+  const ULONGLONG start = GetTickCount64();
+  std::wstring last;
+  bool read_before = false;
+  const bool settled = WaitFor([&] {
+    wchar_t text[1024] = L"";
+    DWORD_PTR ignored = 0;
+    if (SendMessageTimeoutW(window, WM_GETTEXT, 1024,
+                            reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                            kReplyMs, &ignored) == 0) {
+      return false;
+    }
+    const bool same = read_before && last == text;
+    last = text;
+    read_before = true;
+    return same && (kind == Text::kMayBeEmpty || !last.empty());
+  });
+  if (!settled) {
+    char elapsed[32];
+    std::snprintf(elapsed, sizeof elapsed, "%.1f s",
+                  static_cast<double>(GetTickCount64() - start) / 1000);
+    problems.push_back(what + ": no settled text after " + elapsed +
+                       (read_before ? " (last read: \"" + Narrow(last) + "\")"
+                                    : " (no reply)"));
+  }
+  return Narrow(last);
 }
 
 std::string ClassName(HWND window) {
@@ -67,20 +121,17 @@ HWND FindDialog(DWORD process_id, HWND skip) {
 // Waits for a dialog of the process; nullptr once the process has ended or
 // patience runs out.
 HWND WaitForDialog(const PROCESS_INFORMATION& process, HWND skip) {
-  for (DWORD waited = 0; waited < kPatienceMs; waited += kPollMs) {
-    if (HWND dialog = FindDialog(process.dwProcessId, skip)) return dialog;
-    if (WaitForSingleObject(process.hProcess, kPollMs) == WAIT_OBJECT_0) {
-      return FindDialog(process.dwProcessId, skip);
-    }
-  }
-  return nullptr;
+  HWND dialog = nullptr;
+  WaitFor([&] {
+    dialog = FindDialog(process.dwProcessId, skip);
+    return dialog != nullptr ||
+           WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
+  });
+  return dialog != nullptr ? dialog : FindDialog(process.dwProcessId, skip);
 }
 
 void WaitUntilGone(HWND window) {
-  for (DWORD waited = 0; IsWindow(window) && waited < kPatienceMs;
-       waited += kPollMs) {
-    Sleep(kPollMs);
-  }
+  WaitFor([&] { return !IsWindow(window); });
 }
 
 // Posted, not sent: the press may open a modal box of its own.
@@ -105,33 +156,43 @@ OpenDialogView ViewOpenDialog(HWND dialog) {
   return view;
 }
 
+struct BoxReading {
+  MessageBoxView view;
+  std::string name;  // of the box, in problems
+  std::vector<std::string>* problems;
+};
+
 BOOL CALLBACK AddControl(HWND control, LPARAM param) {
-  auto* view = reinterpret_cast<MessageBoxView*>(param);
+  auto* reading = reinterpret_cast<BoxReading*>(param);
+  MessageBoxView& view = reading->view;
   if (!IsWindowVisible(control)) return TRUE;
   const std::string kind = ClassName(control);
-  if (kind == "Button") view->buttons.push_back(WindowText(control));
+  if (kind == "Button") {
+    view.buttons.push_back(SettledText(
+        control, reading->name + " button " +
+                     std::to_string(view.buttons.size() + 1),
+        *reading->problems));
+  }
   if (kind == "Static" && GetDlgCtrlID(control) == kIconControl) {
     // The control stays, empty, in boxes without an icon.
-    view->icon = SendMessageW(control, STM_GETICON, 0, 0) != 0;
+    view.icon = SendMessageW(control, STM_GETICON, 0, 0) != 0;
   } else if (kind == "Static") {
-    view->text += WindowText(control);
+    view.text +=
+        SettledText(control, reading->name + " text", *reading->problems);
   }
   return TRUE;
 }
 
-MessageBoxView ViewMessageBox(HWND box) {
-  MessageBoxView view;
-  view.caption = WindowText(box);
-  EnumChildWindows(box, AddControl, reinterpret_cast<LPARAM>(&view));
-  return view;
-}
-
 // Reads the box, presses its first button (OK) and waits for it to close.
-MessageBoxView Dismiss(HWND box) {
-  MessageBoxView view = ViewMessageBox(box);
+MessageBoxView Dismiss(HWND box, const std::string& name,
+                       std::vector<std::string>& problems, Text caption) {
+  BoxReading reading{{}, name, &problems};
+  reading.view.caption =
+      SettledText(box, name + " caption", problems, caption);
+  EnumChildWindows(box, AddControl, reinterpret_cast<LPARAM>(&reading));
   Press(box, IDOK);
   WaitUntilGone(box);
-  return view;
+  return reading.view;
 }
 
 void TypeAndOpen(const PROCESS_INFORMATION& process, HWND dialog,
@@ -139,16 +200,17 @@ void TypeAndOpen(const PROCESS_INFORMATION& process, HWND dialog,
   SendMessageA(GetDlgItem(dialog, kFileName), WM_SETTEXT, 0,
                reinterpret_cast<LPARAM>(name.c_str()));
   Press(dialog, IDOK);
-  for (DWORD waited = 0; IsWindow(dialog) && waited < kPatienceMs;
-       waited += kPollMs) {
+  HWND warning = nullptr;
+  WaitFor([&] {
     // A warning belongs to the dialog; the program's own box comes later.
     HWND box = FindDialog(process.dwProcessId, dialog);
-    if (box != nullptr && GetWindow(box, GW_OWNER) == dialog) {
-      report.warnings.push_back(Dismiss(box));
-      return;
-    }
-    Sleep(kPollMs);
-  }
+    if (box != nullptr && GetWindow(box, GW_OWNER) == dialog) warning = box;
+    return warning != nullptr || !IsWindow(dialog);
+  });
+  if (warning == nullptr) return;
+  const std::string box_name =
+      "warning " + std::to_string(report.warnings.size() + 1);
+  report.warnings.push_back(Dismiss(warning, box_name, report.problems, Text::kMayBeEmpty));
 }
 
 }  // namespace
@@ -177,12 +239,15 @@ SessionReport UseProgram(const Session& session) {
       WaitUntilGone(dialog);
     }
     while (HWND box = WaitForDialog(process, nullptr)) {
-      report.boxes.push_back(Dismiss(box));
+      const std::string name = "box " + std::to_string(report.boxes.size() + 1);
+      report.boxes.push_back(
+          Dismiss(box, name, report.problems, Text::kNonEmpty));
     }
   }
 
-  report.ended = WaitForSingleObject(process.hProcess, kPatienceMs) ==
-                 WAIT_OBJECT_0;
+  report.ended =
+      WaitForSingleObject(process.hProcess, static_cast<DWORD>(Patience())) ==
+      WAIT_OBJECT_0;
   if (!report.ended) TerminateProcess(process.hProcess, 1);
   DWORD exit_code = 0;
   GetExitCodeProcess(process.hProcess, &exit_code);

@@ -36,6 +36,8 @@ struct SessionReport {
   std::vector<MessageBoxView> warnings;  // shown over the Open dialog
   std::vector<MessageBoxView> boxes;     // shown after the dialog closed
   bool ended = false;                    // by itself, in time
+  // Reads that never settled, each with what it read and for how long.
+  std::vector<std::string> problems;
   unsigned long exit_code = 0;
 };
 
