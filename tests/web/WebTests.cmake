@@ -1,0 +1,28 @@
+# The web page as a file, and used in Debian's Chromium through
+# puppeteer-core, whose exact versions the lock file holds. npm installs it
+# beside a copy of the test, in the build tree.
+find_program(NODE node REQUIRED)
+find_program(NPM npm REQUIRED)
+set(WEB_TEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/web)
+foreach(file package.json package-lock.json page_test.mjs)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/${file} ${WEB_TEST_DIR}/${file}
+    COPYONLY)
+endforeach()
+
+add_test(NAME web_page_file
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_web_page.sh
+          $<TARGET_FILE:remove-logo-page>)
+
+add_test(NAME web_npm_ci
+  COMMAND ${NPM} ci --ignore-scripts --no-audit --no-fund
+  WORKING_DIRECTORY ${WEB_TEST_DIR})
+set_tests_properties(web_npm_ci PROPERTIES FIXTURES_SETUP web_npm)
+
+add_test(NAME web_page_in_chromium
+  COMMAND ${NODE} page_test.mjs $<TARGET_FILE:remove-logo-page>
+          ${WEB_TEST_DIR}/work
+  WORKING_DIRECTORY ${WEB_TEST_DIR})
+# Each wait in the test gives up after a minute and says what it waited for;
+# this bounds the whole run should Chromium itself hang.
+set_tests_properties(web_page_in_chromium PROPERTIES
+  FIXTURES_REQUIRED web_npm TIMEOUT 600)
