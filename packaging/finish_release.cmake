@@ -1,6 +1,7 @@
 # Run by CPack once the release zip is made. Two builds of the same source
 # must give the same bytes, so the zip's entry times, order and owners are
-# fixed; the checksums of the zip and the program go beside it.
+# fixed; the checksums of the zip, the program and the web page go beside
+# it.
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(epoch $ENV{SOURCE_DATE_EPOCH})
 else()
@@ -23,7 +24,7 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
 endforeach()
 
 set(sums "")
-foreach(file IN LISTS CPACK_PACKAGE_FILES CPACK_RELEASE_PROGRAM)
+foreach(file IN LISTS CPACK_PACKAGE_FILES CPACK_RELEASE_FILES)
   file(SHA256 ${file} sum)
   get_filename_component(name ${file} NAME)
   string(APPEND sums "${sum}  ${name}\n")

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the shipped program and its zip twice from the same source, in two
+# Builds the release (the shipped program, its zip and the web page) twice
+# from the same source, in two
 # fresh folders of different path lengths and at different times, and
 # compares their bytes; each build's SHA256SUMS must check out.
 # Usage: check_reproducible_release.sh SOURCE_DIR WORK_DIR ZIP_NAME
@@ -23,10 +24,10 @@ check "first build" build "$first"
 # shows by now.
 sleep 2
 check "second build" build "$second"
-for file in RemoveLogo.exe "$zip" SHA256SUMS; do
+for file in RemoveLogo.exe "$zip" remove-logo.html SHA256SUMS; do
   check "$file is the same in both" cmp "$first/$file" "$second/$file"
 done
-check "SHA256SUMS lists the zip and the program" \
-  test "$(cut -d' ' -f3 "$first/SHA256SUMS" | sort | tr '\n' ' ')" = "$zip RemoveLogo.exe "
+check "SHA256SUMS lists the zip, the program and the page" \
+  test "$(cut -d' ' -f3 "$first/SHA256SUMS" | LC_ALL=C sort | tr '\n' ' ')" = "$zip RemoveLogo.exe remove-logo.html "
 check "SHA256SUMS checks out" sums_check_out "$first"
 exit "$failed"
