@@ -1,0 +1,74 @@
+// What patching costs in the page: one file patched through the core (its
+// lengths told first, then its bytes patched, as the page does) against a
+// plain-JavaScript floor that makes the same bytes (copy, fill, set) from
+// the same input, side by side in one Chromium page.
+//   node page_benchmark.mjs remove-logo.html
+import path from 'node:path';
+import os from 'node:os';
+import fs from 'node:fs';
+import { pathToFileURL } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+const [pagePath] = process.argv.slice(2);
+const kRounds = 7;
+const kRepetitions = 2000;
+
+function measure(repetitions) {
+  const kRcoFileSize = 256468;
+  const kLogoSlotOffset = 34550;
+  const kLogoSlotSize = 2574;
+  const rco = new Uint8Array(kRcoFileSize).map((_, i) => (i * 7) % 255 + 1);
+  const blank = new Uint8Array(1000).map((_, i) => (i * 3) % 255 + 1);
+  const { lengthsOutcome, patchBytes } = removeLogoPage;
+  const ways = {
+    core() {
+      lengthsOutcome(blank.length, rco.length);
+      return patchBytes(blank, rco).patched;
+    },
+    floor() {
+      const out = new Uint8Array(rco.length);
+      out.set(rco);
+      out.fill(0, kLogoSlotOffset, kLogoSlotOffset + kLogoSlotSize);
+      out.set(blank, kLogoSlotOffset);
+      return out;
+    },
+  };
+  const expected = ways.floor();
+  const times = {};
+  for (const [name, way] of Object.entries(ways)) {
+    const out = way();
+    if (out.length !== expected.length || out.some((b, i) => b !== expected[i])) {
+      throw new Error(`${name} made other bytes than the floor`);
+    }
+    const start = performance.now();
+    for (let i = 0; i < repetitions; ++i) way();
+    times[name] = (performance.now() - start) / repetitions;
+  }
+  return times;
+}
+
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'page-benchmark-'));
+const browser = await puppeteer.launch({
+  executablePath: '/usr/bin/chromium',
+  userDataDir: profile,
+  args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-quic',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+});
+try {
+  const page = await browser.newPage();
+  await page.goto(pathToFileURL(path.resolve(pagePath)).href);
+  await page.waitForSelector('#remove:not([disabled])');
+  const ratios = [];
+  for (let round = 0; round < kRounds; ++round) {
+    const times = await page.evaluate(measure, kRepetitions);
+    ratios.push(times.core / times.floor);
+    console.log(`round ${round + 1}: core ${(times.core * 1000).toFixed(1)} µs, ` +
+      `floor ${(times.floor * 1000).toFixed(1)} µs, ratio ${ratios.at(-1).toFixed(2)}`);
+  }
+  ratios.sort((a, b) => a - b);
+  console.log(`median ratio over ${kRounds} rounds of ${kRepetitions}: ` +
+    `${ratios[kRounds >> 1].toFixed(2)} (${ratios[0].toFixed(2)} to ${ratios.at(-1).toFixed(2)})`);
+} finally {
+  await browser.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+}
