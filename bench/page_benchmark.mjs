@@ -14,6 +14,7 @@ const kRounds = 7;
 const kRepetitions = 2000;
 
 function measure(repetitions) {
+  const kBlock = 50;
   const kRcoFileSize = 256468;
   const kLogoSlotOffset = 34550;
   const kLogoSlotSize = 2574;
@@ -34,16 +35,23 @@ function measure(repetitions) {
     },
   };
   const expected = ways.floor();
-  const times = {};
+  const times = { core: 0, floor: 0 };
   for (const [name, way] of Object.entries(ways)) {
     const out = way();
     if (out.length !== expected.length || out.some((b, i) => b !== expected[i])) {
       throw new Error(`${name} made other bytes than the floor`);
     }
-    const start = performance.now();
-    for (let i = 0; i < repetitions; ++i) way();
-    times[name] = (performance.now() - start) / repetitions;
   }
+  // In alternating blocks, so that both meet the same collector.
+  for (let done = 0; done < repetitions; done += kBlock) {
+    for (const [name, way] of Object.entries(ways)) {
+      const start = performance.now();
+      for (let i = 0; i < kBlock; ++i) way();
+      times[name] += performance.now() - start;
+    }
+  }
+  times.core /= repetitions;
+  times.floor /= repetitions;
   return times;
 }
 
