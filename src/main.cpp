@@ -72,7 +72,8 @@ HMODULE LoadDialogLibrary() {
 
 void SelectFile(HWND owner) {
   // Loaded here rather than imported, so that its own imports are found
-  // under the restricted search too.
+  // under the restricted search too. Without it the run ends as after a
+  // failed dialog.
   HMODULE dialog_library = LoadDialogLibrary();
   if (dialog_library == nullptr) return;
   const auto get_open_file_name = FindFunction<GetOpenFileNameFunction>(
@@ -87,8 +88,7 @@ void SelectFile(HWND owner) {
   dialog.nMaxFile = kMaxPathChars;
   dialog.Flags = kDialogFlags;
   dialog.lpstrDefExt = "rco";
-  // Cancelled, closed or failed, or no dialog to show: all end the run
-  // without a word.
+  // Cancelled, closed or failed: all end the run without a word.
   if (get_open_file_name(&dialog) == 0) return;
   InsertBlankLogo(owner, path);
 }

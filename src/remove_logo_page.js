@@ -2,17 +2,12 @@
 // file system and shows what the core says. Every check and every message
 // is the core's.
 const removeLogoPage = (() => {
+  // Set once the WebAssembly runs.
   let paths = null;
-
-  function corePaths() {
-    if (paths === null) {
-      paths = {
-        blank: UTF8ToString(_PageBlankLogoPath()),
-        rco: UTF8ToString(_PageRcoPath()),
-      };
-    }
-    return paths;
-  }
+  // Zeros of the longest length the core tells apart. One buffer serves
+  // every stand-in: the core can only ever write the blank logo's stand-in,
+  // zeros, into the RCO file's.
+  let zeros = null;
 
   // null leaves the file missing, as a file the browser could not read is.
   // The file system takes the bytes over rather than copying them, and the
@@ -28,9 +23,8 @@ const removeLogoPage = (() => {
   }
 
   function coreOutcome(blank, rco) {
-    const { blank: blankPath, rco: rcoPath } = corePaths();
-    place(blankPath, blank);
-    place(rcoPath, rco);
+    place(paths.blank, blank);
+    place(paths.rco, rco);
     return _PageRemoveLogo();
   }
 
@@ -38,16 +32,13 @@ const removeLogoPage = (() => {
   // file when it succeeded.
   function patchBytes(blank, rco) {
     const outcome = coreOutcome(blank, rco);
-    const patched = _PageSucceeded(outcome) ? FS.readFile(corePaths().rco) : null;
+    const patched = _PageSucceeded(outcome) ? FS.readFile(paths.rco) : null;
     return { outcome, patched };
   }
 
   // Zeros of a file's length, or of the longest length the core tells
-  // apart. One buffer serves every stand-in: the core can only ever write
-  // the blank logo's stand-in, zeros, into the RCO file's.
-  let zeros = null;
+  // apart.
   function standIn(size) {
-    zeros ??= new Uint8Array(_PageLongestLengthTold());
     return zeros.subarray(0, Math.min(size, zeros.length));
   }
 
@@ -100,6 +91,11 @@ const removeLogoPage = (() => {
   }
 
   function start() {
+    paths = {
+      blank: UTF8ToString(_PageBlankLogoPath()),
+      rco: UTF8ToString(_PageRcoPath()),
+    };
+    zeros = new Uint8Array(_PageLongestLengthTold());
     const form = document.getElementById('form');
     const blankInput = document.getElementById('blank-logo');
     const rcoInput = document.getElementById('rco-file');
@@ -142,5 +138,5 @@ const removeLogoPage = (() => {
   }
 
   Module.onRuntimeInitialized = start;
-  return { patchBytes, lengthsOutcome, outcomeTexts };
+  return { patchBytes, lengthsOutcome };
 })();

@@ -14,13 +14,15 @@ dlls=$(sed -n 's/^\s*DLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z' | sort | tr '
 # Import rows: hint, ordinal-or-hint, name.
 imports=$(sed -n '/^\s*DLL Name:/,/^$/p' <<<"$headers" |
   awk 'NF == 3 && $1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9]+$/ { print $3 }')
+names=$(strings -a "$exe") || exit 1
 # Every DLL name the program holds, beyond those it imports: what it can
 # ask for by name.
-named=$(strings -a "$exe" | grep -ioE '^[a-z0-9_.-]+\.dll$' | tr 'A-Z' 'a-z' | sort -u |
+named=$(grep -ioE '^[a-z0-9_.-]+\.dll$' <<<"$names" | tr 'A-Z' 'a-z' | sort -u |
   grep -vxF -f <(tr ' ' '\n' <<<"$dlls" | grep .) | tr '\n' ' ')
 source "$(dirname "$0")/checks.sh"
 has() { grep -qE "$1" <<<"$headers"; }
 imports() { grep -qx "$1" <<<"$imports"; }
+holds() { grep -qx "$1" <<<"$names"; }
 no_wide_imports() { ! grep -E '[a-z0-9]W$' <<<"$imports"; }
 under_32k() { (($(stat -c %s "$exe") < 32768)); }
 
@@ -39,9 +41,9 @@ for name in GetDesktopWindow MessageBoxA GetModuleHandleA GetModuleFileNameA \
   GetProcAddress LoadLibraryExA SetDllDirectoryA GetSystemDirectoryA; do
   check "imports $name" imports "$name"
 done
-check "asks for GetOpenFileNameA and SetDefaultDllDirectories by name" \
-  bash -c 'strings -a "$1" | grep -qx GetOpenFileNameA &&
-    strings -a "$1" | grep -qx SetDefaultDllDirectories' _ "$exe"
+for name in GetOpenFileNameA SetDefaultDllDirectories; do
+  check "asks for $name by name" holds "$name"
+done
 # MinGW's i686 start-up code names its libgcc DLL, but loads it only when
 # it is in the process already.
 check "names no DLL to load but comdlg32.dll (got: $named)" \

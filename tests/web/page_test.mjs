@@ -71,14 +71,24 @@ const blanks = {
   short: pattern(1000, 3),
   full: pattern(kLogoSlotSize, 5),
   tooLong: pattern(kLogoSlotSize + 1, 7),
+  huge: kFourGiB,
 };
 const rco = pattern(kRcoFileSize, 11);
+const kSpacedName = 'Mein Thema – grün é.rco';
+const rcos = {
+  'theme.rco': rco,
+  [kSpacedName]: rco,
+  'short.rco': pattern(kRcoFileSize - 1, 11),
+  'long.rco': pattern(kRcoFileSize + 1, 11),
+  'huge.rco': kFourGiB,
+  'wraps.rco': kFourGiB + kRcoFileSize,
+};
 const cases = [
   { name: 'empty blank logo', blank: 'empty', rco: 'theme.rco', shows: kSuccess },
   { name: '1000-byte blank logo', blank: 'short', rco: 'theme.rco', shows: kSuccess },
   { name: 'blank logo filling the slot', blank: 'full', rco: 'theme.rco', shows: kSuccess },
   { name: 'name with spaces and non-ASCII letters', blank: 'short',
-    rco: 'Mein Thema – grün é.rco', shows: kSuccess },
+    rco: kSpacedName, shows: kSuccess },
   { name: 'blank logo too long', blank: 'tooLong', rco: 'theme.rco', shows: kBlankTooLong },
   { name: 'RCO file a byte short', blank: 'short', rco: 'short.rco', shows: kRcoMismatch },
   { name: 'success after an error', blank: 'short', rco: 'theme.rco', shows: kSuccess },
@@ -103,16 +113,10 @@ const lengthTold = new Set([kBlankTooLong, kRcoMismatch]);
 function makeCaseFiles(c, index) {
   const dir = `case-${index}`;
   fs.mkdirSync(path.join(filesDir, dir), { recursive: true });
-  const blankFile = c.blank === 'huge'
-    ? makeFile(`${dir}/blanklogo.bin`, kFourGiB)
-    : makeFile(`${dir}/blanklogo.bin`, blanks[c.blank]);
-  const rcoContents = {
-    'short.rco': pattern(kRcoFileSize - 1, 11),
-    'long.rco': pattern(kRcoFileSize + 1, 11),
-    'huge.rco': kFourGiB,
-    'wraps.rco': kFourGiB + kRcoFileSize,
-  }[c.rco] ?? rco;
-  return { blankFile, rcoFile: makeFile(`${dir}/${c.rco}`, rcoContents) };
+  return {
+    blankFile: makeFile(`${dir}/blanklogo.bin`, blanks[c.blank]),
+    rcoFile: makeFile(`${dir}/${c.rco}`, rcos[c.rco]),
+  };
 }
 
 // Counts the reads of each file's contents, by name, in the page.
@@ -130,7 +134,8 @@ let browser;
 let server;
 let serverRequests = 0;
 let cdp;
-const downloads = new Map();
+// The download under way: the names it began with, and how to settle it.
+let download = null;
 
 before(async () => {
   fs.rmSync(workDir, { recursive: true, force: true });
@@ -156,10 +161,10 @@ before(async () => {
   });
   cdp = await browser.target().createCDPSession();
   cdp.on('Browser.downloadWillBegin', (event) => {
-    downloads.get('current')?.begun.push(event.suggestedFilename);
+    download?.begun.push(event.suggestedFilename);
   });
   cdp.on('Browser.downloadProgress', (event) => {
-    if (event.state !== 'inProgress') downloads.get('current')?.settle(event.state);
+    if (event.state !== 'inProgress') download?.settle(event.state);
   });
 });
 
@@ -257,10 +262,10 @@ async function saveDownload(page, downloadDir) {
     { behavior: 'allow', downloadPath: downloadDir, eventsEnabled: true });
   const current = { begun: [] };
   const settled = new Promise((resolve) => { current.settle = resolve; });
-  downloads.set('current', current);
+  download = current;
   await page.click('#download');
   const state = await withPatience(settled, 'the download to complete');
-  downloads.delete('current');
+  download = null;
   assert.equal(state, 'completed');
   return current.begun;
 }
