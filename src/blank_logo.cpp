@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #ifndef _WIN32
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -14,75 +15,97 @@ namespace {
 // The whole RCO file, and one byte more to show that nothing follows it.
 unsigned char g_rco[kRcoFileSize + 1];
 
+// Each file's check is asked for as that file is met, with a length for the
+// other that passes: the blank logo is checked before the RCO file is
+// opened, and an RCO file is only met once a blank logo has passed.
+constexpr std::int64_t kPassingBlankLogoLength = 0;
+constexpr std::int64_t kPassingRcoLength = kRcoFileSize;
+
+// An open file and its length as the system tells it, without a seek that
+// a 32-bit long could not hold.
+struct OpenFile {
+  std::FILE* stream;
+  std::int64_t length;
+};
+
+// Regular files only: a device such as NUL would read as an empty file,
+// CON or a FIFO would wait for typing or a writer, and a device may never
+// end.
 #ifdef _WIN32
-// Windows' callers only hand over files.
-std::FILE* OpenFile(const char* path, const char* mode) {
-  return std::fopen(path, mode);
+OpenFile OpenRegularFile(const char* path, const char* mode) {
+  std::FILE* file = std::fopen(path, mode);
+  if (file == nullptr) return {nullptr, kUnreadable};
+  struct _stati64 status;
+  if (_fstati64(_fileno(file), &status) != 0 ||
+      (status.st_mode & _S_IFMT) != _S_IFREG) {
+    std::fclose(file);
+    return {nullptr, kUnreadable};
+  }
+  return {file, status.st_size};
 }
 #else
-// Regular files only: opening a FIFO would wait for a writer, and a device
-// may never end.
-std::FILE* OpenFile(const char* path, const char* mode) {
+static_assert(sizeof(off_t) >= sizeof(std::int64_t),
+              "file lengths need a 64-bit off_t");
+
+// Opened without waiting, so that a FIFO can be turned down.
+OpenFile OpenRegularFile(const char* path, const char* mode) {
   const int access = std::strchr(mode, '+') != nullptr ? O_RDWR : O_RDONLY;
   const int fd = open(path, access | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return {nullptr, kUnreadable};
   struct stat status;
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
       fcntl(fd, F_SETFL, 0) != 0) {
     close(fd);
-    return nullptr;
+    return {nullptr, kUnreadable};
   }
   std::FILE* file = fdopen(fd, mode);
-  if (file == nullptr) close(fd);
-  return file;
+  if (file == nullptr) {
+    close(fd);
+    return {nullptr, kUnreadable};
+  }
+  return {file, status.st_size};
 }
 #endif
 
 // Unbuffered: the whole file is read in one call, and the slot written in
 // one, straight from and to our own buffers.
-std::FILE* OpenUnbuffered(const char* path, const char* mode) {
-  std::FILE* file = OpenFile(path, mode);
-  if (file == nullptr) return nullptr;
-  if (std::setvbuf(file, nullptr, _IONBF, 0) != 0) {
-    std::fclose(file);
-    return nullptr;
+OpenFile OpenUnbuffered(const char* path, const char* mode) {
+  const OpenFile file = OpenRegularFile(path, mode);
+  if (file.stream == nullptr) return file;
+  if (std::setvbuf(file.stream, nullptr, _IONBF, 0) != 0) {
+    std::fclose(file.stream);
+    return {nullptr, kUnreadable};
   }
   return file;
 }
 
-// The file's length, or -1 when it cannot be told.
-long Length(std::FILE* file) {
-  if (std::fseek(file, 0, SEEK_END) != 0) return -1;
-  const long length = std::ftell(file);
-  if (std::fseek(file, 0, SEEK_SET) != 0) return -1;
-  return length;
-}
-
 // One read for the whole file; asking for a byte more than its length shows
 // that it did not grow since. buffer holds length + 1 bytes.
-bool ReadWhole(std::FILE* file, unsigned char* buffer, long length) {
+bool ReadWhole(std::FILE* file, unsigned char* buffer, std::int64_t length) {
   const auto size = static_cast<std::size_t>(length);
   return std::fread(buffer, 1, size + 1, file) == size &&
          std::ferror(file) == 0;
 }
 
-Outcome ReadBlankLogoFrom(std::FILE* file, LogoSlot& slot) {
-  const long length = Length(file);
-  if (length < 0) return Outcome::kCannotReadBlankLogo;
-  if (length > kLogoSlotSize) return Outcome::kBlankLogoTooLong;
+Outcome ReadBlankLogoFrom(const OpenFile& file, LogoSlot& slot) {
+  const Outcome checked = CheckLengths(file.length, kPassingRcoLength);
+  if (checked != Outcome::kSuccess) return checked;
   unsigned char blank[kLogoSlotSize + 1];
-  if (!ReadWhole(file, blank, length)) return Outcome::kCannotReadBlankLogo;
+  if (!ReadWhole(file.stream, blank, file.length)) {
+    return Outcome::kCannotReadBlankLogo;
+  }
   std::memset(slot, 0, sizeof slot);
-  std::memcpy(slot, blank, static_cast<std::size_t>(length));
+  std::memcpy(slot, blank, static_cast<std::size_t>(file.length));
   return Outcome::kSuccess;
 }
 
 // Lengths first: a wrong-sized file is never read.
-Outcome ReadRcoFrom(std::FILE* file) {
-  const long length = Length(file);
-  if (length < 0) return Outcome::kCannotReadRco;
-  if (length != kRcoFileSize) return Outcome::kRcoSizeMismatch;
-  if (!ReadWhole(file, g_rco, length)) return Outcome::kCannotReadRco;
+Outcome ReadRcoFrom(const OpenFile& file) {
+  const Outcome checked = CheckLengths(kPassingBlankLogoLength, file.length);
+  if (checked != Outcome::kSuccess) return checked;
+  if (!ReadWhole(file.stream, g_rco, file.length)) {
+    return Outcome::kCannotReadRco;
+  }
   return Outcome::kSuccess;
 }
 
@@ -98,28 +121,36 @@ bool WriteSlotTo(std::FILE* file, const LogoSlot& slot) {
 // Why a file that would not open for writing cannot be patched: a file that
 // reads whole and has the right length is simply not writable.
 Outcome WhyNotWritable(const char* rco_path) {
-  std::FILE* file = OpenUnbuffered(rco_path, "rb");
-  if (file == nullptr) return Outcome::kCannotReadRco;
+  const OpenFile file = OpenUnbuffered(rco_path, "rb");
+  if (file.stream == nullptr) return Outcome::kCannotReadRco;
   const Outcome read = ReadRcoFrom(file);
-  std::fclose(file);
+  std::fclose(file.stream);
   return read == Outcome::kSuccess ? Outcome::kCannotWriteRco : read;
 }
 
 }  // namespace
 
+Outcome CheckLengths(std::int64_t blank_logo_length, std::int64_t rco_length) {
+  if (blank_logo_length < 0) return Outcome::kCannotReadBlankLogo;
+  if (blank_logo_length > kLogoSlotSize) return Outcome::kBlankLogoTooLong;
+  if (rco_length < 0) return Outcome::kCannotReadRco;
+  if (rco_length != kRcoFileSize) return Outcome::kRcoSizeMismatch;
+  return Outcome::kSuccess;
+}
+
 Outcome ReadBlankLogo(const char* path, LogoSlot& slot) {
-  std::FILE* file = OpenUnbuffered(path, "rb");
-  if (file == nullptr) return Outcome::kCannotReadBlankLogo;
+  const OpenFile file = OpenUnbuffered(path, "rb");
+  if (file.stream == nullptr) return Outcome::kCannotReadBlankLogo;
   const Outcome outcome = ReadBlankLogoFrom(file, slot);
-  std::fclose(file);
+  std::fclose(file.stream);
   return outcome;
 }
 
 Outcome ReadLogoSlot(const char* rco_path, LogoSlot& slot) {
-  std::FILE* file = OpenUnbuffered(rco_path, "rb");
-  if (file == nullptr) return Outcome::kCannotReadRco;
+  const OpenFile file = OpenUnbuffered(rco_path, "rb");
+  if (file.stream == nullptr) return Outcome::kCannotReadRco;
   const Outcome outcome = ReadRcoFrom(file);
-  std::fclose(file);
+  std::fclose(file.stream);
   if (outcome == Outcome::kSuccess) {
     std::memcpy(slot, g_rco + kLogoSlotOffset, sizeof slot);
   }
@@ -129,13 +160,13 @@ Outcome ReadLogoSlot(const char* rco_path, LogoSlot& slot) {
 // One stream for the read and the write, so the file that was read is the
 // file that is written.
 Outcome PatchRcoFile(const char* rco_path, const LogoSlot& slot) {
-  std::FILE* file = OpenUnbuffered(rco_path, "r+b");
-  if (file == nullptr) return WhyNotWritable(rco_path);
+  const OpenFile file = OpenUnbuffered(rco_path, "r+b");
+  if (file.stream == nullptr) return WhyNotWritable(rco_path);
   Outcome outcome = ReadRcoFrom(file);
-  if (outcome == Outcome::kSuccess && !WriteSlotTo(file, slot)) {
+  if (outcome == Outcome::kSuccess && !WriteSlotTo(file.stream, slot)) {
     outcome = Outcome::kCannotWriteRco;
   }
-  if (std::fclose(file) != 0 && outcome == Outcome::kSuccess) {
+  if (std::fclose(file.stream) != 0 && outcome == Outcome::kSuccess) {
     outcome = Outcome::kCannotWriteRco;
   }
   return outcome;

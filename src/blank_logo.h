@@ -2,6 +2,7 @@
 #define REMOVE_LOGO_BLANK_LOGO_H
 
 #include <cstddef>
+#include <cstdint>
 
 // The one layout this tool knows: an RCO file of a fixed length whose logo
 // occupies a fixed slot.
@@ -20,8 +21,20 @@ enum class Outcome {
   kCannotWriteRco,
 };
 
+// A file's length in bytes, 64-bit on every platform. Negative: the length
+// cannot be told, so the file cannot be read.
+constexpr std::int64_t kUnreadable = -1;
+
+// The length checks, in the order the files are met: the blank logo's (it
+// must be readable and fit the slot), then the RCO file's (readable, and
+// exactly the known length). kSuccess when both pass.
+Outcome CheckLengths(std::int64_t blank_logo_length, std::int64_t rco_length);
+
 // What the slot holds after a patch: the blank logo, then zeros.
 using LogoSlot = unsigned char[kLogoSlotSize];
+
+// Files are read only when they are regular files: a folder or a device
+// (NUL, CON, a FIFO) cannot be read.
 
 // Fills slot from the blank-logo file.
 Outcome ReadBlankLogo(const char* path, LogoSlot& slot);

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -103,14 +105,61 @@ TEST_F(FilesTest, PatchingTwiceLeavesTheBytesOfPatchingOnce) {
   EXPECT_TRUE(SameBytes(ReadFile(rco_), Patched(rco, blank)));
 }
 
-TEST_F(FilesTest, HugeRcoFileIsRejectedAndKeepsItsLength) {
-  Make(blank_, 100, 3);
-  const auto huge = std::uintmax_t{1} << 30;
-  { std::ofstream create(rco_, std::ios::binary); }
-  fs::resize_file(rco_, huge);
-  EXPECT_EQ(RemoveLogo(blank_.c_str(), rco_.c_str()),
-            Outcome::kRcoSizeMismatch);
-  EXPECT_EQ(fs::file_size(rco_), huge);
+TEST(CheckLengthsTest, TellsTheFirstCheckThatFailsInTheOrderFilesAreMet) {
+  const std::int64_t four_gib = std::int64_t{1} << 32;
+  const struct {
+    std::int64_t blank;
+    std::int64_t rco;
+    Outcome expected;
+  } cases[] = {
+      {0, kRcoFileSize, Outcome::kSuccess},
+      {kLogoSlotSize, kRcoFileSize, Outcome::kSuccess},
+      {kLogoSlotSize + 1, kRcoFileSize, Outcome::kBlankLogoTooLong},
+      {100, kRcoFileSize - 1, Outcome::kRcoSizeMismatch},
+      {100, kRcoFileSize + 1, Outcome::kRcoSizeMismatch},
+      {100, 0, Outcome::kRcoSizeMismatch},
+      // Lengths that a 32-bit count would wrap onto accepted ones.
+      {four_gib, kRcoFileSize, Outcome::kBlankLogoTooLong},
+      {four_gib + 100, kRcoFileSize, Outcome::kBlankLogoTooLong},
+      {100, four_gib + kRcoFileSize, Outcome::kRcoSizeMismatch},
+      {100, INT64_MAX, Outcome::kRcoSizeMismatch},
+      {kLogoSlotSize + 1, kRcoFileSize + 1, Outcome::kBlankLogoTooLong},
+      {kUnreadable, kRcoFileSize + 1, Outcome::kCannotReadBlankLogo},
+      {kLogoSlotSize + 1, kUnreadable, Outcome::kBlankLogoTooLong},
+      {100, kUnreadable, Outcome::kCannotReadRco},
+      {kUnreadable, kUnreadable, Outcome::kCannotReadBlankLogo},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CheckLengths(c.blank, c.rco), c.expected)
+        << "blank logo " << c.blank << ", RCO file " << c.rco;
+  }
+}
+
+// Sparse files past what a 32-bit length holds: each is told by its length
+// and keeps it, and none is read.
+TEST_F(FilesTest, HugeFilesAreRejectedByTheirLengthAndKeepIt) {
+  const std::uintmax_t four_gib = std::uintmax_t{1} << 32;
+  const struct {
+    std::uintmax_t blank;
+    std::uintmax_t rco;
+    Outcome expected;
+  } cases[] = {
+      {100, 3 * (four_gib / 4), Outcome::kRcoSizeMismatch},
+      {100, four_gib, Outcome::kRcoSizeMismatch},
+      {100, four_gib + kRcoFileSize, Outcome::kRcoSizeMismatch},
+      {four_gib, kRcoFileSize, Outcome::kBlankLogoTooLong},
+      {four_gib + 100, kRcoFileSize, Outcome::kBlankLogoTooLong},
+  };
+  for (const auto& c : cases) {
+    for (const auto& [path, size] : {std::pair{blank_, c.blank},
+                                     std::pair{rco_, c.rco}}) {
+      { std::ofstream create(path, std::ios::binary); }
+      fs::resize_file(path, size);
+    }
+    EXPECT_EQ(RemoveLogo(blank_.c_str(), rco_.c_str()), c.expected)
+        << "blank logo " << c.blank << ", RCO file " << c.rco;
+    EXPECT_EQ(fs::file_size(rco_), c.rco);
+  }
 }
 
 TEST_F(FilesTest, ReadLogoSlotCopiesOutTheSlot) {
@@ -233,6 +282,22 @@ INSTANTIATE_TEST_SUITE_P(
                     SharingCase{"RcoLockedElsewhere", 0,
                                 Outcome::kCannotReadRco}),
     CaseName());
+
+// Devices open as files on Windows: NUL reads as an empty file, CON waits
+// for typing.
+TEST_F(FilesTest, DevicesCannotBeRead) {
+  const Bytes rco = Make(rco_, kRcoFileSize, 11);
+  Make(blank_, 100, 3);
+  for (const char* device : {"NUL", "CON", "\\\\.\\NUL"}) {
+    EXPECT_EQ(RemoveLogo(device, rco_.c_str()), Outcome::kCannotReadBlankLogo)
+        << device;
+    EXPECT_EQ(RemoveLogo(blank_.c_str(), device), Outcome::kCannotReadRco)
+        << device;
+    LogoSlot slot;
+    EXPECT_EQ(ReadLogoSlot(device, slot), Outcome::kCannotReadRco) << device;
+  }
+  EXPECT_TRUE(SameBytes(ReadFile(rco_), rco));
+}
 
 // Run by cut-off-writes, which made the folder before it started this
 // process with every write past some offset refused.
