@@ -1,7 +1,7 @@
 // What patching costs in the page: one file patched through the core (its
-// lengths told first, then its bytes patched, as the page does) against a
-// plain-JavaScript floor that makes the same bytes (copy, fill, set) from
-// the same input, side by side in one Chromium page.
+// lengths checked from the sizes, then its bytes patched in one core run, as
+// the page does) against a plain-JavaScript floor that makes the same bytes
+// (copy, fill, set) from the same input, side by side in one Chromium page.
 //   node page_benchmark.mjs remove-logo.html
 import path from 'node:path';
 import os from 'node:os';
@@ -20,10 +20,10 @@ function measure(repetitions) {
   const kLogoSlotSize = 2574;
   const rco = new Uint8Array(kRcoFileSize).map((_, i) => (i * 7) % 255 + 1);
   const blank = new Uint8Array(1000).map((_, i) => (i * 3) % 255 + 1);
-  const { lengthsOutcome, patchBytes } = removeLogoPage;
+  const { patchBytes } = removeLogoPage;
   const ways = {
     core() {
-      lengthsOutcome(blank.length, rco.length);
+      _PageCheckLengths(blank.length, rco.length);
       return patchBytes(blank, rco).patched;
     },
     floor() {

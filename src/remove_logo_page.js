@@ -1,51 +1,36 @@
-// The page's script: it moves the chosen files into the core's in-memory
-// file system and shows what the core says. Every check and every message
-// is the core's.
+// The page's script: it tells the core the chosen files' sizes, then moves
+// their bytes into the core's in-memory file system and shows what the core
+// says. Every check and every message is the core's.
 const removeLogoPage = (() => {
   // Set once the WebAssembly runs.
   let paths = null;
-  // Zeros of the longest length the core tells apart. One buffer serves
-  // every stand-in: the core can only ever write the blank logo's stand-in,
-  // zeros, into the RCO file's.
-  let zeros = null;
+  let unreadable = null;
 
-  // null leaves the file missing, as a file the browser could not read is.
-  // The file system takes the bytes over rather than copying them, and the
-  // file stays for the next run: looking up a missing one costs more.
+  // The file system takes the bytes over rather than copying them. null
+  // leaves the file missing, as a file the browser could not read is.
   function place(path, bytes) {
-    if (bytes === null) {
-      if (FS.analyzePath(path).exists) FS.unlink(path);
-      return;
-    }
+    if (bytes === null) return;
     const stream = FS.open(path, 'w');
     FS.write(stream, bytes, 0, bytes.length, 0, true);
     FS.close(stream);
   }
 
-  function coreOutcome(blank, rco) {
+  // No file's bytes stay in the page between runs.
+  function removeCopies() {
+    for (const path of [paths.blank, paths.rco]) {
+      if (FS.analyzePath(path).exists) FS.unlink(path);
+    }
+  }
+
+  // One run of the core on bytes in memory: its outcome, and a copy of the
+  // patched file when it succeeded.
+  function patchBytes(blank, rco) {
     place(paths.blank, blank);
     place(paths.rco, rco);
-    return _PageRemoveLogo();
-  }
-
-  // One run of the core on bytes in memory: its outcome, and the patched
-  // file when it succeeded.
-  function patchBytes(blank, rco) {
-    const outcome = coreOutcome(blank, rco);
+    const outcome = _PageRemoveLogo();
     const patched = _PageSucceeded(outcome) ? FS.readFile(paths.rco) : null;
+    removeCopies();
     return { outcome, patched };
-  }
-
-  // Zeros of a file's length, or of the longest length the core tells
-  // apart.
-  function standIn(size) {
-    return zeros.subarray(0, Math.min(size, zeros.length));
-  }
-
-  // Lengths before contents: the core first sees stand-ins of the files'
-  // lengths, so a wrong length is told before a byte of either is read.
-  function lengthsOutcome(blankSize, rcoSize) {
-    return coreOutcome(standIn(blankSize), standIn(rcoSize));
   }
 
   async function contents(file) {
@@ -56,8 +41,18 @@ const removeLogoPage = (() => {
     }
   }
 
+  // Chromium gives a file that is gone since it was chosen a size of 0; one
+  // read of no bytes tells it from an empty file.
+  async function lengthOf(file) {
+    if (file.size !== 0) return file.size;
+    return (await contents(file)) === null ? unreadable : 0;
+  }
+
+  // Lengths before contents: a wrong length is told from the sizes, before
+  // a byte of either file is read.
   async function removeLogo(blankFile, rcoFile) {
-    const outcome = lengthsOutcome(blankFile.size, rcoFile.size);
+    const outcome = _PageCheckLengths(await lengthOf(blankFile),
+      await lengthOf(rcoFile));
     if (!_PageSucceeded(outcome)) return { outcome, patched: null };
     return patchBytes(await contents(blankFile), await contents(rcoFile));
   }
@@ -69,25 +64,57 @@ const removeLogoPage = (() => {
     };
   }
 
-  // One file per chooser, dropped on it or picked in it; a drop anywhere
-  // else must not open the file in place of the page.
-  function acceptDrops(input) {
-    const zone = input.closest('.chooser');
-    zone.addEventListener('dragover', (event) => {
+  function hold(input, file) {
+    const one = new DataTransfer();
+    one.items.add(file);
+    input.files = one.files;
+  }
+
+  // Files dropped together, or one dropped outside both boxes, go each to
+  // its chooser: a name ending in .rco marks the RCO file; when neither or
+  // both names do, the smaller is the blank logo.
+  function sortDropped(dropped) {
+    const isRco = (file) => /\.rco$/i.test(file.name);
+    if (dropped.length === 1) {
+      return isRco(dropped[0]) ? { rco: dropped[0] } : { blank: dropped[0] };
+    }
+    // Not destructured: this Emscripten's minifier drops an array pattern.
+    const first = dropped[0];
+    const second = dropped[1];
+    if (isRco(first) !== isRco(second)) {
+      return isRco(first) ? { blank: second, rco: first } : { blank: first, rco: second };
+    }
+    return second.size < first.size ? { blank: second, rco: first } : { blank: first, rco: second };
+  }
+
+  // One or two files; a drop anywhere must not open a file in place of the
+  // page. One file dropped on a box goes into that box.
+  function acceptDrops(inputs) {
+    const zoneOf = (input) => input.closest('.chooser');
+    const drop = (event, input) => {
       event.preventDefault();
-      zone.classList.add('dragging');
-    });
-    zone.addEventListener('dragleave', () => zone.classList.remove('dragging'));
-    zone.addEventListener('drop', (event) => {
-      event.preventDefault();
-      event.stopPropagation();
-      zone.classList.remove('dragging');
-      const dropped = event.dataTransfer.files;
-      if (dropped.length === 0) return;
-      const one = new DataTransfer();
-      one.items.add(dropped[0]);
-      input.files = one.files;
-    });
+      const dropped = [...event.dataTransfer.files];
+      if (dropped.length === 0 || dropped.length > 2) return;
+      if (dropped.length === 1 && input !== null) {
+        hold(input, dropped[0]);
+        return;
+      }
+      const { blank, rco } = sortDropped(dropped);
+      if (blank) hold(inputs.blank, blank);
+      if (rco) hold(inputs.rco, rco);
+    };
+    for (const input of [inputs.blank, inputs.rco]) {
+      const zone = zoneOf(input);
+      zone.addEventListener('dragover', () => zone.classList.add('dragging'));
+      zone.addEventListener('dragleave', () => zone.classList.remove('dragging'));
+      zone.addEventListener('drop', (event) => {
+        event.stopPropagation();
+        zone.classList.remove('dragging');
+        drop(event, input);
+      });
+    }
+    document.addEventListener('dragover', (event) => event.preventDefault());
+    document.addEventListener('drop', (event) => drop(event, null));
   }
 
   function start() {
@@ -95,7 +122,7 @@ const removeLogoPage = (() => {
       blank: UTF8ToString(_PageBlankLogoPath()),
       rco: UTF8ToString(_PageRcoPath()),
     };
-    zeros = new Uint8Array(_PageLongestLengthTold());
+    unreadable = _PageUnreadableLength();
     const form = document.getElementById('form');
     const blankInput = document.getElementById('blank-logo');
     const rcoInput = document.getElementById('rco-file');
@@ -104,11 +131,7 @@ const removeLogoPage = (() => {
     const caption = document.getElementById('caption');
     const text = document.getElementById('text');
     const download = document.getElementById('download');
-    for (const event of ['dragover', 'drop']) {
-      document.addEventListener(event, (e) => e.preventDefault());
-    }
-    acceptDrops(blankInput);
-    acceptDrops(rcoInput);
+    acceptDrops({ blank: blankInput, rco: rcoInput });
 
     form.addEventListener('submit', async (event) => {
       event.preventDefault();
@@ -138,5 +161,5 @@ const removeLogoPage = (() => {
   }
 
   Module.onRuntimeInitialized = start;
-  return { patchBytes, lengthsOutcome };
+  return { patchBytes };
 })();

@@ -1,8 +1,9 @@
-// The web page's way into the core: the page puts the two files into the
-// in-memory file system under these paths and asks for the outcome.
+// The web page's way into the core: the page asks it to check the files'
+// lengths from their sizes, then puts the two files into the in-memory file
+// system under these paths and asks for the outcome.
 #include <emscripten/emscripten.h>
 
-#include <algorithm>
+#include <cstdint>
 
 #include "blank_logo.h"
 
@@ -10,11 +11,6 @@ namespace {
 
 constexpr char kBlankLogoPath[] = "/blanklogo.bin";
 constexpr char kRcoPath[] = "/theme.rco";
-
-// Every longer file gets the outcome of one this long, so a longer file
-// need not be shown to the core at its own length; nor could it be, with a
-// 32-bit long.
-constexpr long kLongestLengthTold = std::max(kRcoFileSize, kLogoSlotSize) + 1;
 
 Outcome ToOutcome(int outcome) { return static_cast<Outcome>(outcome); }
 
@@ -26,8 +22,17 @@ EMSCRIPTEN_KEEPALIVE const char* PageBlankLogoPath() { return kBlankLogoPath; }
 
 EMSCRIPTEN_KEEPALIVE const char* PageRcoPath() { return kRcoPath; }
 
-EMSCRIPTEN_KEEPALIVE long PageLongestLengthTold() {
-  return kLongestLengthTold;
+EMSCRIPTEN_KEEPALIVE double PageUnreadableLength() {
+  return static_cast<double>(kUnreadable);
+}
+
+// The browser's sizes are Numbers: whole, and below 2^53, so exact as
+// 64-bit lengths.
+EMSCRIPTEN_KEEPALIVE int PageCheckLengths(double blank_logo_length,
+                                          double rco_length) {
+  return static_cast<int>(
+      CheckLengths(static_cast<std::int64_t>(blank_logo_length),
+                   static_cast<std::int64_t>(rco_length)));
 }
 
 EMSCRIPTEN_KEEPALIVE int PageRemoveLogo() {

@@ -64,8 +64,9 @@ function withPatience(promise, what) {
   return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
 }
 
-// Each case: the two files to choose, whether one changes on the disk after
-// it was chosen (the browser then refuses to read it), how the files reach the page, and what it must show.
+// Each case: the two files to choose; whether one changes on the disk after
+// it was chosen (the browser then refuses to read it) or is gone by then;
+// how the files reach the page; and what it must show.
 const blanks = {
   empty: Buffer.alloc(0),
   short: pattern(1000, 3),
@@ -80,9 +81,21 @@ const rcos = {
   [kSpacedName]: rco,
   'short.rco': pattern(kRcoFileSize - 1, 11),
   'long.rco': pattern(kRcoFileSize + 1, 11),
+  'empty.rco': Buffer.alloc(0),
   'huge.rco': kFourGiB,
   'wraps.rco': kFourGiB + kRcoFileSize,
+  'theme.bin': rco,
 };
+// Two files dropped together, on a box or elsewhere on the page, with the
+// RCO file first or second: each must land in its own chooser.
+const drops = [];
+for (const on of ['blank-logo', 'rco-file', 'page']) {
+  for (const first of ['blank', 'rco']) {
+    drops.push({ name: `both files dropped on ${on === 'page' ? 'the page' : `the ${on} box`}, ` +
+      `the ${first === 'rco' ? 'RCO file' : 'blank logo'} first`,
+    blank: 'short', rco: 'theme.rco', drop: { on, first }, shows: kSuccess });
+  }
+}
 const cases = [
   { name: 'empty blank logo', blank: 'empty', rco: 'theme.rco', shows: kSuccess },
   { name: '1000-byte blank logo', blank: 'short', rco: 'theme.rco', shows: kSuccess },
@@ -103,8 +116,20 @@ const cases = [
     change: 'blank', shows: kCannotReadBlank },
   { name: 'RCO file changed after it was chosen', blank: 'short', rco: 'theme.rco',
     change: 'rco', shows: kCannotReadRco },
+  { name: 'empty RCO file', blank: 'short', rco: 'empty.rco', shows: kRcoMismatch },
+  { name: 'RCO file gone after it was chosen', blank: 'short', rco: 'theme.rco',
+    gone: 'rco', shows: kCannotReadRco },
+  { name: 'blank logo gone after it was chosen, RCO file a byte long', blank: 'short',
+    rco: 'long.rco', gone: 'blank', shows: kCannotReadBlank },
+  { name: 'blank logo gone after it was chosen', blank: 'empty', rco: 'theme.rco',
+    gone: 'blank', shows: kCannotReadBlank },
   { name: 'files dropped on their choosers', blank: 'full', rco: 'theme.rco',
-    drop: true, shows: kSuccess },
+    drop: { on: 'each' }, shows: kSuccess },
+  ...drops,
+  { name: 'both dropped on the page, neither named .rco: the smaller is the blank logo',
+    blank: 'full', rco: 'theme.bin', drop: { on: 'page', first: 'rco' }, shows: kSuccess },
+  { name: 'one file at a time dropped on the page', blank: 'short', rco: 'theme.rco',
+    drop: { on: 'page', oneByOne: true }, shows: kSuccess },
   { name: 'run by keyboard alone', blank: 'empty', rco: 'theme.rco',
     keyboard: true, shows: kSuccess },
 ];
@@ -119,13 +144,13 @@ function makeCaseFiles(c, index) {
   };
 }
 
-// Counts the reads of each file's contents, by name, in the page.
+// Counts the bytes of each file's contents read in the page, by name.
 function countReads() {
   window.reads = {};
   const original = Blob.prototype.arrayBuffer;
   Blob.prototype.arrayBuffer = function arrayBuffer() {
     const name = this.name ?? '(blob)';
-    window.reads[name] = (window.reads[name] ?? 0) + 1;
+    window.reads[name] = (window.reads[name] ?? 0) + this.size;
     return original.call(this);
   };
 }
@@ -187,7 +212,9 @@ async function openPage(url) {
   await withPatience(page.waitForSelector('#remove:not([disabled])'),
     'the page to enable its button');
   const loadedRequests = requests.length;
-  return { page, problems, requests: () => requests.slice(loadedRequests) };
+  // What the in-memory file system holds before any run.
+  const files = await page.evaluate(() => FS.readdir('/'));
+  return { page, problems, files, requests: () => requests.slice(loadedRequests) };
 }
 
 // Resolves once the next run has ended: the button enabled again.
@@ -206,24 +233,48 @@ async function watchForRunEnd(page) {
   });
 }
 
-async function dropFile(page, chooserInput, file) {
-  const bytes = [...fs.readFileSync(file)];
-  await page.evaluate((id, name, contents) => {
+// Drops the files together on a chooser's box, by its input's id, or on the
+// page's heading.
+async function dropFiles(page, target, files) {
+  const dropped = files.map((file) => ({
+    name: path.basename(file), bytes: [...fs.readFileSync(file)] }));
+  await page.evaluate((id, all) => {
     const transfer = new DataTransfer();
-    transfer.items.add(new File([new Uint8Array(contents)], name));
-    document.getElementById(id).closest('.chooser').dispatchEvent(
+    for (const { name, bytes } of all) transfer.items.add(new File([new Uint8Array(bytes)], name));
+    const zone = id === 'page' ? document.querySelector('h1')
+      : document.getElementById(id).closest('.chooser');
+    zone.dispatchEvent(
       new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-  }, chooserInput, path.basename(file), bytes);
+  }, target, dropped);
 }
 
 async function choose(page, c, files) {
-  if (c.drop) {
-    await dropFile(page, 'blank-logo', files.blankFile);
-    await dropFile(page, 'rco-file', files.rcoFile);
+  const { drop } = c;
+  if (drop === undefined) {
+    await (await page.$('#blank-logo')).uploadFile(files.blankFile);
+    await (await page.$('#rco-file')).uploadFile(files.rcoFile);
     return;
   }
-  await (await page.$('#blank-logo')).uploadFile(files.blankFile);
-  await (await page.$('#rco-file')).uploadFile(files.rcoFile);
+  // Only what this drop brings may be held afterwards.
+  await page.evaluate(() => {
+    for (const id of ['blank-logo', 'rco-file']) document.getElementById(id).value = '';
+  });
+  if (drop.on === 'each') {
+    await dropFiles(page, 'blank-logo', [files.blankFile]);
+    await dropFiles(page, 'rco-file', [files.rcoFile]);
+  } else if (drop.oneByOne) {
+    await dropFiles(page, drop.on, [files.rcoFile]);
+    await dropFiles(page, drop.on, [files.blankFile]);
+  } else {
+    const both = [files.blankFile, files.rcoFile];
+    await dropFiles(page, drop.on, drop.first === 'rco' ? both.reverse() : both);
+  }
+  const held = await page.evaluate(() => ({
+    blank: document.getElementById('blank-logo').files[0]?.name,
+    rco: document.getElementById('rco-file').files[0]?.name,
+  }));
+  assert.deepEqual(held, { blank: path.basename(files.blankFile), rco: path.basename(files.rcoFile) },
+    'each chooser holds its file');
 }
 
 async function press(page, c) {
@@ -253,6 +304,7 @@ async function readOutcome(page) {
     download: document.getElementById('download').hidden ? null
       : document.getElementById('download').textContent,
     reads: window.reads,
+    files: FS.readdir('/'),
   }));
 }
 
@@ -280,14 +332,17 @@ async function runCase(opened, c, index, origin) {
     const lastHour = new Date(Date.now() - 3600 * 1000);
     fs.utimesSync(changed, lastHour, lastHour);
   }
+  if (c.gone) fs.rmSync(c.gone === 'blank' ? files.blankFile : files.rcoFile);
   await watchForRunEnd(page);
   await press(page, c);
   await withPatience(page.evaluate(() => window.runEnded), `the run of "${c.name}" to end`);
   const shown = await readOutcome(page);
   assert.deepEqual({ caption: shown.caption, text: shown.text }, c.shows);
+  assert.deepEqual(shown.files, opened.files, 'no file stays in the page after a run');
 
   if (lengthTold.has(c.shows)) {
-    assert.deepEqual(shown.reads, {}, 'a wrong length is told before any read');
+    const bytesRead = Object.values(shown.reads).reduce((sum, n) => sum + n, 0);
+    assert.equal(bytesRead, 0, 'a wrong length is told before a byte is read');
   }
   if (c.shows !== kSuccess) {
     assert.equal(shown.download, null, 'no download after an error');
