@@ -1,29 +1,56 @@
 #!/usr/bin/env bash
 # Builds the release (the shipped program, its zip and the web page) twice
-# from the same source, in two
-# fresh folders of different path lengths and at different times, and
-# compares their bytes; each build's SHA256SUMS must check out.
+# from the same source, at different times, and compares their bytes; each
+# build's SHA256SUMS must check out. The second build is of a copy of the
+# source, and both its folders have paths of another length, with spaces and
+# non-ASCII letters. The first folder is
+# configured first as on a machine without Emscripten, which must stop at
+# once and say what to do; the same folder then builds.
 # Usage: check_reproducible_release.sh SOURCE_DIR WORK_DIR ZIP_NAME
 set -u
 source=$1
 work=$2
 zip=$3
 first=$work/a
-second=$work/second-build-in-a-longer-path
+second="$work/second build, grün ツール"
+copy="$work/source, grün ツール"
 rm -rf "$work"
 mkdir -p "$work"
 source "$(dirname "$0")/checks.sh"
+configure=(cmake --preset windows-x86 -DBUILD_TESTING=OFF -S "$source" -B)
+# BUILD [SOURCE]
 build() {
-  { cmake -S "$source" --preset windows-x86 -B "$1" -DBUILD_TESTING=OFF &&
-    cmake --build "$1" --target package; } >"$1.log" 2>&1 || { cat "$1.log"; return 1; }
+  { cmake --preset windows-x86 -DBUILD_TESTING=OFF -S "${2:-$source}" -B "$1" &&
+    cmake --build "$1" --target package; } >"$1.log" 2>&1 ||
+    { cat "$1.log"; return 1; }
+}
+# The files git knows of or would take, as they are, and the history for
+# the release's time; no build folder.
+copy_source() {
+  mkdir -p "$copy" &&
+    (cd "$source" && { git ls-files -z --cached --others --exclude-standard &&
+      printf '.git\0'; } | tar --null --ignore-failed-read -T - -cf -) |
+    tar -C "$copy" -xf -
+}
+# Emscripten's folder hidden, in a mount namespace of this command's own.
+stops_without_emscripten() {
+  ! unshare --map-root-user --mount bash -c \
+    'mount -t tmpfs none /usr/share/emscripten && "$@"' _ "${configure[@]}" "$1" \
+    >"$1.without.log" 2>&1 || { cat "$1.without.log"; return 1; }
+  # CMake wraps the message.
+  tr -s ' \n' ' ' <"$1.without.log" | grep -q 'Run scripts/install-deps' ||
+    { cat "$1.without.log"; return 1; }
 }
 sums_check_out() { (cd "$1" && sha256sum --quiet -c SHA256SUMS); }
 
-check "first build" build "$first"
+check "configure without Emscripten stops and names scripts/install-deps" \
+  stops_without_emscripten "$first"
+check "first build, in the same folder" build "$first"
 # Zip times count in two-second steps: a clock that leaked into the files
 # shows by now.
 sleep 2
-check "second build" build "$second"
+check "copy of the source" copy_source
+check "second build" build "$second" "$copy"
 for file in RemoveLogo.exe "$zip" remove-logo.html SHA256SUMS; do
   check "$file is the same in both" cmp "$first/$file" "$second/$file"
 done
