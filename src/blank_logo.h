@@ -10,6 +10,8 @@ constexpr long kRcoFileSize = 256468;
 constexpr long kLogoSlotOffset = 34550;
 constexpr long kLogoSlotSize = 2574;
 constexpr std::size_t kMaxPathChars = 260;  // including the terminating NUL
+// A path of fewer characters, in UTF-8: up to three bytes a character.
+constexpr std::size_t kMaxPathBytes = 3 * kMaxPathChars;
 constexpr char kBlankLogoName[] = "blanklogo.bin";
 
 enum class Outcome {

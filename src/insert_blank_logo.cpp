@@ -1,20 +1,12 @@
 #include "insert_blank_logo.h"
 
-#include "blank_logo.h"
+#include "blank_logo_beside_executable.h"
 
 namespace {
 
 Outcome RemoveLogoBesideExecutable(const char* rco_path) {
-  char module_path[kMaxPathChars];
-  const DWORD length = GetModuleFileNameA(GetModuleHandleA(nullptr),
-                                          module_path, kMaxPathChars);
-  // A full buffer means the path was cut short.
-  if (length == 0 || length >= kMaxPathChars) {
-    return Outcome::kCannotReadBlankLogo;
-  }
-  char blank_logo_path[kMaxPathChars];
-  if (!BlankLogoPath(module_path, '\\', blank_logo_path,
-                     sizeof blank_logo_path)) {
+  char blank_logo_path[kMaxPathBytes];
+  if (!BlankLogoBesideExecutable(blank_logo_path)) {
     return Outcome::kCannotReadBlankLogo;
   }
   return RemoveLogo(blank_logo_path, rco_path);
@@ -23,6 +15,9 @@ Outcome RemoveLogoBesideExecutable(const char* rco_path) {
 }  // namespace
 
 void InsertBlankLogo(HWND owner, const char* path) {
-  const Outcome outcome = RemoveLogoBesideExecutable(path);
+  ShowOutcome(owner, RemoveLogoBesideExecutable(path));
+}
+
+void ShowOutcome(HWND owner, Outcome outcome) {
   MessageBoxA(owner, OutcomeText(outcome), OutcomeCaption(outcome), MB_OK);
 }

@@ -3,8 +3,13 @@
 
 #include <windows.h>
 
+#include "blank_logo.h"
+
 // Patches the RCO file at path with blanklogo.bin from beside the executable
 // and shows the outcome in one message box owned by owner.
 void InsertBlankLogo(HWND owner, const char* path);
+
+// The one message box of a run.
+void ShowOutcome(HWND owner, Outcome outcome);
 
 #endif

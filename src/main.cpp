@@ -27,6 +27,7 @@ static_assert(kDialogRecordSize == 76, "the 32-bit form is 76 bytes");
 constexpr char kDialogLibrary[] = "comdlg32.dll";
 
 using GetOpenFileNameFunction = BOOL(WINAPI*)(LPOPENFILENAMEA);
+using CommDlgExtendedErrorFunction = DWORD(WINAPI*)();
 using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
 
 // Casts between function pointer types are how GetProcAddress is used.
@@ -73,23 +74,30 @@ HMODULE LoadDialogLibrary() {
 void SelectFile(HWND owner) {
   // Loaded here rather than imported, so that its own imports are found
   // under the restricted search too. Without it the run ends as after a
-  // failed dialog.
+  // cancelled dialog: there is nothing to show a box over.
   HMODULE dialog_library = LoadDialogLibrary();
   if (dialog_library == nullptr) return;
   const auto get_open_file_name = FindFunction<GetOpenFileNameFunction>(
       dialog_library, "GetOpenFileNameA");
-  if (get_open_file_name == nullptr) return;
-  char path[kMaxPathChars] = {};
+  const auto extended_error = FindFunction<CommDlgExtendedErrorFunction>(
+      dialog_library, "CommDlgExtendedError");
+  if (get_open_file_name == nullptr || extended_error == nullptr) return;
+  // Room for any path under MAX_PATH characters, in UTF-8.
+  char path[kMaxPathBytes] = {};
   OPENFILENAMEA dialog = {};
   dialog.lStructSize = kDialogRecordSize;
   dialog.hwndOwner = owner;
   dialog.lpstrFilter = kFilter;
   dialog.lpstrFile = path;
-  dialog.nMaxFile = kMaxPathChars;
+  dialog.nMaxFile = kMaxPathBytes;
   dialog.Flags = kDialogFlags;
   dialog.lpstrDefExt = "rco";
-  // Cancelled, closed or failed: all end the run without a word.
-  if (get_open_file_name(&dialog) == 0) return;
+  if (get_open_file_name(&dialog) == 0) {
+    // Cancelled or closed: no error, and no word. A dialog that failed,
+    // with a path too long for the buffer among others, is told.
+    if (extended_error() != 0) ShowOutcome(owner, Outcome::kCannotReadRco);
+    return;
+  }
   InsertBlankLogo(owner, path);
 }
 

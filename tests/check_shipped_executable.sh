@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks what a Windows user downloads: a small 32-bit GUI program that
-# needs nothing but Windows' own DLLs, calls only ANSI functions, carries no
-# resources and takes ASLR and DEP. The dialog's DLL is loaded at run time,
+# needs nothing but Windows' own DLLs, calls only ANSI functions, carries one
+# resource, a manifest that makes those calls speak UTF-8 and names no other
+# assembly, and takes ASLR and DEP. The dialog's DLL is loaded at run time,
 # from the system folder, after the search is kept there; no other DLL is
 # named for loading.
 # Usage: check_shipped_executable.sh RemoveLogo.exe OBJDUMP
@@ -19,6 +20,18 @@ names=$(strings -a "$exe") || exit 1
 # ask for by name.
 named=$(grep -ioE '^[a-z0-9_.-]+\.dll$' <<<"$names" | tr 'A-Z' 'a-z' | sort -u |
   grep -vxF -f <(tr ' ' '\n' <<<"$dlls" | grep .) | tr '\n' ' ')
+# The resource tree, type then id then language, and its one leaf's bytes.
+tree=$(sed -n '/^The .rsrc Resource Directory section:/,/^ Resources start/p' <<<"$headers")
+ids=$(grep -o 'Entry: ID: 0x[0-9a-f]*' <<<"$tree" | awk '{ print $3 }' | tr '\n' ' ')
+manifest=""
+read -r leaf size < <(sed -n 's/.*Leaf: Addr: 0x\([0-9a-f]*\), Size: 0x\([0-9a-f]*\).*/\1 \2/p' <<<"$tree")
+read -r section_address section_offset < <(awk '$2 == ".rsrc" { print $4, $6 }' <<<"$sections")
+image_base=$(awk '$1 == "ImageBase" { print $2 }' <<<"$headers")
+if [ -n "${leaf:-}" ] && [ -n "${section_address:-}" ]; then
+  offset=$((0x$leaf - (0x$section_address - 0x$image_base) + 0x$section_offset))
+  manifest=$(tail -c +$((offset + 1)) "$exe" | head -c $((0x$size)))
+fi
+elements=$(grep -o '<[A-Za-z][A-Za-z0-9]*' <<<"$manifest" | LC_ALL=C sort -u | tr '\n' ' ')
 source "$(dirname "$0")/checks.sh"
 has() { grep -qE "$1" <<<"$headers"; }
 imports() { grep -qx "$1" <<<"$imports"; }
@@ -33,15 +46,21 @@ check "ASLR (dynamic base) with relocations" \
   bash -c 'grep -q DYNAMIC_BASE <<<"$1" && grep -q "\.reloc" <<<"$2"' _ "$headers" "$sections"
 check "DEP (NX compatible)" has 'NX_COMPAT'
 check "symbols stripped" has 'symbols stripped'
-check "no resource directory" has 'Entry 2 00000000 00000000 Resource Directory'
-check "no resource section" bash -c '! grep -q "\.rsrc" <<<"$1"' _ "$sections"
+# RT_MANIFEST (24), id 1: the one Windows reads as it creates the process.
+check "one resource: the manifest, id 1 (got: $ids)" \
+  bash -c '[[ $1 =~ ^0x000018\ 0x000001\ 0x[0-9a-f]+\ $ ]]' _ "$ids"
+check "the manifest makes the ANSI calls speak UTF-8" grep -qF \
+  '<activeCodePage xmlns="http://schemas.microsoft.com/SMI/2019/WindowsSettings">UTF-8</activeCodePage>' \
+  <<<"$manifest"
+check "the manifest names no other assembly and no other setting (got: $elements)" \
+  test "$elements" = "<activeCodePage <application <assembly <assemblyIdentity <windowsSettings "
 check "only Windows' own DLLs, the dialog's not among them (got: $dlls)" \
   test "$dlls" = "kernel32.dll msvcrt.dll user32.dll "
 for name in GetDesktopWindow MessageBoxA GetModuleHandleA GetModuleFileNameA \
   GetProcAddress LoadLibraryExA SetDllDirectoryA GetSystemDirectoryA; do
   check "imports $name" imports "$name"
 done
-for name in GetOpenFileNameA SetDefaultDllDirectories; do
+for name in GetOpenFileNameA CommDlgExtendedError SetDefaultDllDirectories; do
   check "asks for $name by name" holds "$name"
 done
 # MinGW's i686 start-up code names its libgcc DLL, but loads it only when

@@ -196,8 +196,8 @@ MessageBoxView Dismiss(HWND box, const std::string& name,
 }
 
 void TypeAndOpen(const PROCESS_INFORMATION& process, HWND dialog,
-                 const std::string& name, SessionReport& report) {
-  SendMessageA(GetDlgItem(dialog, kFileName), WM_SETTEXT, 0,
+                 const std::wstring& name, SessionReport& report) {
+  SendMessageW(GetDlgItem(dialog, kFileName), WM_SETTEXT, 0,
                reinterpret_cast<LPARAM>(name.c_str()));
   Press(dialog, IDOK);
   HWND warning = nullptr;
@@ -210,19 +210,20 @@ void TypeAndOpen(const PROCESS_INFORMATION& process, HWND dialog,
   if (warning == nullptr) return;
   const std::string box_name =
       "warning " + std::to_string(report.warnings.size() + 1);
-  report.warnings.push_back(Dismiss(warning, box_name, report.problems, Text::kMayBeEmpty));
+  report.warnings.push_back(
+      Dismiss(warning, box_name, report.problems, Text::kMayBeEmpty));
 }
 
 }  // namespace
 
 SessionReport UseProgram(const Session& session) {
   SessionReport report;
-  std::string command_line = "\"" + session.exe + "\" " + session.arguments;
-  STARTUPINFOA startup{};
+  std::wstring command_line = L"\"" + session.exe + L"\" " + session.arguments;
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   report.started =
-      CreateProcessA(session.exe.c_str(), command_line.data(), nullptr,
+      CreateProcessW(session.exe.c_str(), command_line.data(), nullptr,
                      nullptr, FALSE, 0, nullptr, session.directory.c_str(),
                      &startup, &process) != 0;
   if (!report.started) return report;
@@ -230,7 +231,7 @@ SessionReport UseProgram(const Session& session) {
   if (HWND dialog = WaitForDialog(process, nullptr)) {
     report.dialog_shown = true;
     report.dialog = ViewOpenDialog(dialog);
-    for (const std::string& name : session.typed) {
+    for (const std::wstring& name : session.typed) {
       if (!IsWindow(dialog)) break;
       TypeAndOpen(process, dialog, name, report);
     }

@@ -20,13 +20,15 @@ struct OpenDialogView {
   bool read_only_box = false;
 };
 
+// Paths and names in UTF-16, as Windows holds them, so that a name in any
+// script reaches the program as it is.
 struct Session {
-  std::string exe;
-  std::string arguments;  // after the quoted program path
-  std::string directory;  // the program's current directory
+  std::wstring exe;
+  std::wstring arguments;  // after the quoted program path
+  std::wstring directory;  // the program's current directory
   // Each name is typed into the Open dialog and confirmed with Open; if the
   // dialog is still open afterwards, it is cancelled.
-  std::vector<std::string> typed;
+  std::vector<std::wstring> typed;
 };
 
 struct SessionReport {

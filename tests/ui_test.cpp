@@ -8,14 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-std::string g_program;  // RemoveLogo.exe as built
+fs::path g_program;      // RemoveLogo.exe as built
 fs::path g_planted_dll;  // planted.dll, beside this test program
 
 constexpr long kMissing = -1;
@@ -36,7 +41,7 @@ class UiTest : public FolderTest {
     fs::create_directories(work_);
     fs::copy_file(g_program, app_ / "RemoveLogo.exe");
     WriteFile(work_ / kBlankLogoName, Pattern(50, 99));
-    rco_ = Path("theme.rco");
+    rco_ = dir_ / "theme.rco";
   }
 
   Bytes MakeBlankLogo(long size) {
@@ -52,14 +57,15 @@ class UiTest : public FolderTest {
     return rco;
   }
 
-  SessionReport Use(std::vector<std::string> typed, std::string arguments = "") {
-    return UseProgram({(app_ / "RemoveLogo.exe").string(), std::move(arguments),
-                       work_.string(), std::move(typed)});
+  SessionReport Use(std::vector<std::wstring> typed,
+                    std::wstring arguments = L"") {
+    return UseProgram({(app_ / "RemoveLogo.exe").wstring(),
+                       std::move(arguments), work_.wstring(), std::move(typed)});
   }
 
   fs::path app_;
   fs::path work_;
-  std::string rco_;
+  fs::path rco_;
 };
 
 // What every run must show: the dialog as designed, an exit of its own with
@@ -92,7 +98,7 @@ struct ChoiceCase {
   const char* name;
   long blank_size;
   long rco_size;
-  const char* arguments;
+  const wchar_t* arguments;
   Outcome expected;
 };
 void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.name; }
@@ -105,7 +111,7 @@ TEST_P(ChoiceTest, ShowsTheOutcomeAndPatchesOnlyOnSuccess) {
   const Bytes blank = MakeBlankLogo(c.blank_size);
   const Bytes rco = MakeRco(c.rco_size);
 
-  const SessionReport report = Use({rco_}, c.arguments);
+  const SessionReport report = Use({rco_.wstring()}, c.arguments);
 
   ExpectOneBox(report, c.expected);
   const Bytes expected =
@@ -116,22 +122,22 @@ TEST_P(ChoiceTest, ShowsTheOutcomeAndPatchesOnlyOnSuccess) {
 INSTANTIATE_TEST_SUITE_P(
     Ui, ChoiceTest,
     testing::Values(
-        ChoiceCase{"ShortBlankLogo", 100, kRcoFileSize, "", Outcome::kSuccess},
-        ChoiceCase{"EmptyBlankLogo", 0, kRcoFileSize, "", Outcome::kSuccess},
-        ChoiceCase{"FullSlotBlankLogo", kLogoSlotSize, kRcoFileSize, "",
+        ChoiceCase{"ShortBlankLogo", 100, kRcoFileSize, L"", Outcome::kSuccess},
+        ChoiceCase{"EmptyBlankLogo", 0, kRcoFileSize, L"", Outcome::kSuccess},
+        ChoiceCase{"FullSlotBlankLogo", kLogoSlotSize, kRcoFileSize, L"",
                    Outcome::kSuccess},
-        ChoiceCase{"BlankLogoTooLong", kLogoSlotSize + 1, kRcoFileSize, "",
+        ChoiceCase{"BlankLogoTooLong", kLogoSlotSize + 1, kRcoFileSize, L"",
                    Outcome::kBlankLogoTooLong},
-        ChoiceCase{"RcoOneByteShort", 100, kRcoFileSize - 1, "",
+        ChoiceCase{"RcoOneByteShort", 100, kRcoFileSize - 1, L"",
                    Outcome::kRcoSizeMismatch},
-        ChoiceCase{"RcoOneByteLong", 100, kRcoFileSize + 1, "",
+        ChoiceCase{"RcoOneByteLong", 100, kRcoFileSize + 1, L"",
                    Outcome::kRcoSizeMismatch},
         ChoiceCase{"BothWrongBlankLogoFirst", kLogoSlotSize + 1,
-                   kRcoFileSize + 1, "", Outcome::kBlankLogoTooLong},
-        ChoiceCase{"NoBlankLogoBesideTheProgram", kMissing, kRcoFileSize, "",
+                   kRcoFileSize + 1, L"", Outcome::kBlankLogoTooLong},
+        ChoiceCase{"NoBlankLogoBesideTheProgram", kMissing, kRcoFileSize, L"",
                    Outcome::kCannotReadBlankLogo},
         ChoiceCase{"ArgumentsAreIgnored", 100, kRcoFileSize,
-                   "--blank-logo \"C:\\no such\\x.bin\" *.rco /? theme.rco",
+                   L"--blank-logo \"C:\\no such\\x.bin\" *.rco /? theme.rco",
                    Outcome::kSuccess}),
     CaseName());
 
@@ -150,7 +156,7 @@ TEST_F(UiTest, MissingFileNameIsWarnedAboutAndTheDialogStays) {
   MakeBlankLogo(100);
   const Bytes rco = MakeRco(kRcoFileSize);
 
-  const SessionReport report = Use({Path("no such file.rco")});
+  const SessionReport report = Use({(dir_ / "no such file.rco").wstring()});
 
   ExpectOrdinaryRun(report, 0);
   EXPECT_EQ(report.warnings.size(), 1u);
@@ -160,33 +166,144 @@ TEST_F(UiTest, MissingFileNameIsWarnedAboutAndTheDialogStays) {
 TEST_F(UiTest, RcoFileHeldByAnotherProgramIsNotWritten) {
   MakeBlankLogo(100);
   const Bytes rco = MakeRco(kRcoFileSize);
-  HANDLE held = CreateFileA(rco_.c_str(), GENERIC_READ, FILE_SHARE_READ,
+  HANDLE held = CreateFileW(rco_.c_str(), GENERIC_READ, FILE_SHARE_READ,
                             nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
-  const SessionReport report = Use({rco_});
+  const SessionReport report = Use({rco_.wstring()});
 
   CloseHandle(held);
   ExpectOneBox(report, Outcome::kCannotWriteRco);
   EXPECT_TRUE(SameBytes(ReadFile(rco_), rco));
 }
 
-TEST_F(UiTest, BlankLogoPathTooLongForTheProgramIsNotRead) {
+TEST_F(UiTest, BlankLogoPathTooLongForWindowsIsNotRead) {
   // The program's own path fits in 260 characters, its folder followed by
-  // blanklogo.bin does not.
+  // blanklogo.bin does not: Windows would not open it, though Wine would.
   const std::size_t folder_length = kMaxPathChars - sizeof kBlankLogoName + 2;
-  const std::string base = dir_.string() + "\\";
-  const fs::path deep = base + std::string(folder_length - base.size(), 'd');
+  const std::wstring base = dir_.wstring() + L"\\";
+  const fs::path deep = base + std::wstring(folder_length - base.size(), L'd');
   fs::create_directories(deep);
   fs::copy_file(g_program, deep / "r.exe");
+  WriteFile(deep / kBlankLogoName, Pattern(100, 3));
   const Bytes rco = MakeRco(kRcoFileSize);
 
-  const SessionReport report =
-      UseProgram({(deep / "r.exe").string(), "", work_.string(), {rco_}});
+  const SessionReport report = UseProgram(
+      {(deep / "r.exe").wstring(), L"", work_.wstring(), {rco_.wstring()}});
 
   ExpectOneBox(report, Outcome::kCannotReadBlankLogo);
   EXPECT_TRUE(SameBytes(ReadFile(rco_), rco));
 }
+
+// Sparse files whose lengths a 32-bit count gets wrong: each is told by its
+// length.
+TEST_F(UiTest, HugeFilesAreToldByTheirLength) {
+  const std::uintmax_t four_gib = std::uintmax_t{1} << 32;
+  const struct {
+    std::uintmax_t blank;
+    std::uintmax_t rco;
+    Outcome expected;
+  } cases[] = {
+      {100, 3 * (four_gib / 4), Outcome::kRcoSizeMismatch},
+      {100, four_gib, Outcome::kRcoSizeMismatch},
+      {100, four_gib + kRcoFileSize, Outcome::kRcoSizeMismatch},
+      {four_gib + 100, kRcoFileSize, Outcome::kBlankLogoTooLong},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "blank logo " << c.blank
+                                    << ", RCO file " << c.rco);
+    for (const auto& [path, size] : {std::pair{app_ / kBlankLogoName, c.blank},
+                                     std::pair{rco_, c.rco}}) {
+      { std::ofstream create(path, std::ios::binary); }
+      fs::resize_file(path, size);
+    }
+
+    ExpectOneBox(Use({rco_.wstring()}), c.expected);
+    EXPECT_EQ(fs::file_size(rco_), c.rco);
+  }
+}
+
+// Folders laid under base until the path is length UTF-16 units long, each
+// named in a script that takes three bytes a character in UTF-8.
+fs::path Deepen(const fs::path& base, std::size_t length) {
+  constexpr std::size_t kFolderChars = 40;
+  fs::path deep = base;
+  while (deep.wstring().size() + 1 < length) {
+    const std::size_t room = length - deep.wstring().size() - 1;
+    deep /= std::wstring(std::min(room, kFolderChars), L'\u30d5');
+  }
+  return deep;
+}
+
+std::size_t Utf8Bytes(const fs::path& path) {
+  return static_cast<std::size_t>(WideCharToMultiByte(
+      CP_UTF8, 0, path.c_str(), -1, nullptr, 0, nullptr, nullptr)) - 1;
+}
+
+// Names outside any ANSI code page but UTF-8, and paths under MAX_PATH
+// characters that take more than MAX_PATH bytes in UTF-8: the program, as
+// its folder names it, and the RCO file, as typed into the dialog.
+struct NamesCase {
+  const char* name;
+  const wchar_t* program_folder;  // under the test's folder
+  std::size_t program_depth;      // blanklogo.bin's path this long; 0: not deep
+  const wchar_t* rco_name;
+  std::size_t rco_depth;          // the RCO file's path this long; 0: not deep
+};
+void PrintTo(const NamesCase& c, std::ostream* out) { *out << c.name; }
+
+class NamesTest : public UiTest,
+                  public testing::WithParamInterface<NamesCase> {};
+
+constexpr std::size_t kDeepPath = 250;  // under MAX_PATH, for Wine's dialog
+
+TEST_P(NamesTest, PatchesTheFile) {
+  const NamesCase& c = GetParam();
+  fs::path folder = dir_ / c.program_folder;
+  if (c.program_depth != 0) {
+    folder = Deepen(folder, c.program_depth - sizeof kBlankLogoName);
+  }
+  fs::path rco = dir_;
+  if (c.rco_depth != 0) {
+    rco = Deepen(rco, c.rco_depth - std::wcslen(c.rco_name) - 1);
+  }
+  rco /= c.rco_name;
+  for (const fs::path& path : {folder / kBlankLogoName, rco}) {
+    ASSERT_LT(path.wstring().size(), kMaxPathChars) << path;
+  }
+  if (c.program_depth != 0) {
+    ASSERT_GT(Utf8Bytes(folder / kBlankLogoName), kMaxPathChars);
+  }
+  if (c.rco_depth != 0) {
+    ASSERT_GT(Utf8Bytes(rco), kMaxPathChars);
+  }
+  fs::create_directories(folder);
+  fs::create_directories(rco.parent_path());
+  fs::copy_file(g_program, folder / "RemoveLogo.exe");
+  const Bytes blank = Pattern(100, 3);
+  WriteFile(folder / kBlankLogoName, blank);
+  const Bytes original = Pattern(kRcoFileSize, 11);
+  WriteFile(rco, original);
+
+  const SessionReport report = UseProgram({(folder / "RemoveLogo.exe").wstring(),
+                                           L"", work_.wstring(), {rco.wstring()}});
+
+  ExpectOneBox(report, Outcome::kSuccess);
+  EXPECT_TRUE(SameBytes(ReadFile(rco), Patched(original, blank)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ui, NamesTest,
+    testing::Values(
+        NamesCase{"RcoFileNamedInAnotherScript", L"tool", 0,
+                  L"\u30c6\u30fc\u30de \u2603.rco", 0},
+        NamesCase{"ProgramInAFolderNamedInAnotherScript",
+                  L"\u30c4\u30fc\u30eb \u2603", 0, L"theme.rco", 0},
+        NamesCase{"RcoFileDeepInAnotherScript", L"tool", 0,
+                  L"\u30c6\u30fc\u30de.rco", kDeepPath},
+        NamesCase{"ProgramDeepInAnotherScript", L"tool", kDeepPath,
+                  L"theme.rco", 0}),
+    CaseName());
 
 // DLL names that a program in the user's Downloads folder could load from
 // there: COMDLG32's static imports that Wine prefers native, and uxtheme
@@ -228,7 +345,7 @@ TEST_F(PlantedDllTest, NoneIsLoadedAndTheRunSucceeds) {
   const Bytes blank = MakeBlankLogo(100);
   const Bytes rco = MakeRco(kRcoFileSize);
 
-  const SessionReport report = Use({rco_});
+  const SessionReport report = Use({rco_.wstring()});
 
   ExpectOneBox(report, Outcome::kSuccess);
   EXPECT_TRUE(SameBytes(ReadFile(rco_), Patched(rco, blank)));
@@ -247,8 +364,8 @@ TEST(WriteCutOffTest, ShowsTheFailedWriteAndKeepsTheRestOfTheFile) {
   const fs::path rco = dir / "theme.rco";
 
   const SessionReport report =
-      UseProgram({(dir / "app" / "RemoveLogo.exe").string(), "", dir.string(),
-                  {rco.string()}});
+      UseProgram({(dir / "app" / "RemoveLogo.exe").wstring(), L"",
+                  dir.wstring(), {rco.wstring()}});
 
   ExpectOneBox(report, Outcome::kCannotWriteRco);
   EXPECT_TRUE(SameOutsideSlot(ReadFile(rco), ReadFile(dir / "original.rco")));
@@ -256,7 +373,8 @@ TEST(WriteCutOffTest, ShowsTheFailedWriteAndKeepsTheRestOfTheFile) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Wide, so that the program's path reaches the tests whatever its script.
+int wmain(int argc, wchar_t** argv) {
   testing::InitGoogleTest(&argc, argv);
   if (argc != 2) {
     std::fprintf(stderr, "usage: ui_test PATH-TO-RemoveLogo.exe\n");
