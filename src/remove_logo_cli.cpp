@@ -10,7 +10,20 @@
 #include <cstring>
 #include <string>
 
-#ifdef __APPLE__
+#ifdef _WIN32
+#include <cwchar>
+
+#include <windows.h>
+
+#include "blank_logo_beside_executable.h"
+
+// cmd.exe and PowerShell pass * and ? on as typed, and the C runtime
+// expands them only where unquoted, or always under Wine: the program
+// expands them itself, the same way wherever they stand.
+extern "C" {
+int _dowildcard = 0;
+}
+#elif defined(__APPLE__)
 #include <mach-o/dyld.h>
 #else
 #include <unistd.h>
@@ -54,19 +67,40 @@ void ReportFailure(const char* file, Outcome outcome) {
   std::fprintf(stderr, "%s: %s: %s\n", kProgram, file, OutcomeText(outcome));
 }
 
+// Why the first write to standard output failed: later calls may change
+// errno before the end, and some C runtimes' fflush leaves it unset.
+int g_output_errno = 0;
+
+// Every line of standard output goes through here.
+void Print(const char* format, const char* first, const char* second) {
+  errno = 0;
+  std::printf(format, first, second);
+  if (g_output_errno == 0 && std::ferror(stdout) != 0) g_output_errno = errno;
+}
+
 // As the GNU tools do: lines that never reached standard output are a
 // failure, told on standard error.
 int Finish(int status) {
   errno = 0;
-  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
-  if (errno != 0) {
+  if (std::fflush(stdout) != 0 && g_output_errno == 0) g_output_errno = errno;
+  if (std::ferror(stdout) == 0) return status;
+  if (g_output_errno != 0) {
     std::fprintf(stderr, "%s: write error: %s\n", kProgram,
-                 std::strerror(errno));
+                 std::strerror(g_output_errno));
   } else {
     std::fprintf(stderr, "%s: write error\n", kProgram);
   }
   return kExitFailure;
 }
+
+#ifdef _WIN32
+using BlankLogoPathBuffer = char[kMaxPathBytes];
+
+bool DefaultBlankLogoPath(BlankLogoPathBuffer& path) {
+  return BlankLogoBesideExecutable(path);
+}
+#else
+using BlankLogoPathBuffer = char[PATH_MAX];
 
 // The program's real location, links resolved, or an empty string.
 std::string ExecutablePath() {
@@ -84,13 +118,19 @@ std::string ExecutablePath() {
 #endif
 }
 
+// blanklogo.bin beside the program, whatever the current folder is.
+bool DefaultBlankLogoPath(BlankLogoPathBuffer& path) {
+  return BlankLogoPath(ExecutablePath().c_str(), '/', path, sizeof path);
+}
+#endif
+
 bool PatchFile(const char* file, const LogoSlot& blank) {
   const Outcome outcome = PatchRcoFile(file, blank);
   if (outcome != Outcome::kSuccess) {
     ReportFailure(file, outcome);
     return false;
   }
-  std::printf("%s: %s\n", file, OutcomeText(outcome));
+  Print("%s: %s\n", file, OutcomeText(outcome));
   return true;
 }
 
@@ -102,18 +142,157 @@ bool CheckFile(const char* file, const LogoSlot& blank) {
     return false;
   }
   const bool patched = std::memcmp(current, blank, sizeof current) == 0;
-  std::printf("%s: %s\n", file, patched ? "patched" : "not patched");
+  Print("%s: %s\n", file, patched ? "patched" : "not patched");
   return patched;
 }
+
+using FileAction = bool (*)(const char* file, const LogoSlot& blank);
+
+#ifdef _WIN32
+// Neither can be part of a Windows file name.
+bool IsPattern(const char* argument) {
+  return std::strpbrk(argument, "*?") != nullptr;
+}
+
+bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Letters of ASCII match either case, as Windows matches names.
+bool SameLetter(wchar_t a, wchar_t b) {
+  const auto lower = [](wchar_t c) {
+    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+  };
+  return lower(a) == lower(b);
+}
+
+// One character on from name: both halves of a surrogate pair.
+const wchar_t* NextCharacter(const wchar_t* name) {
+  ++name;
+  return IsLowSurrogate(*name) ? name + 1 : name;
+}
+
+// * matches any run of characters, ? any one. On the long name alone:
+// Windows' own search also matches the short 8.3 name, so that *.rco would
+// take theme.rcox.
+bool Matches(const wchar_t* pattern, const wchar_t* name) {
+  if (*pattern == L'\0') return *name == L'\0';
+  if (*pattern == L'*') {
+    for (;; name = NextCharacter(name)) {
+      if (Matches(pattern + 1, name)) return true;
+      if (*name == L'\0') return false;
+    }
+  }
+  if (*name == L'\0') return false;
+  if (*pattern == L'?') return Matches(pattern + 1, NextCharacter(name));
+  return SameLetter(*pattern, *name) && Matches(pattern + 1, name + 1);
+}
+
+// A file's name as the C runtime takes names: in the code page of the
+// arguments, which the manifest makes UTF-8.
+using FileName = char[kMaxPathBytes];
+
+// Names matched in one folder, grown as they are found.
+struct Matched {
+  FileName* names = nullptr;
+  std::size_t count = 0;
+  std::size_t room = 0;
+};
+
+bool Add(Matched& matched, const wchar_t* name) {
+  if (matched.count == matched.room) {
+    const std::size_t room = matched.room == 0 ? 16 : 2 * matched.room;
+    void* grown = std::realloc(matched.names, room * sizeof(FileName));
+    if (grown == nullptr) return false;
+    matched.names = static_cast<FileName*>(grown);
+    matched.room = room;
+  }
+  return WideCharToMultiByte(CP_ACP, 0, name, -1, matched.names[matched.count++],
+                             kMaxPathBytes, nullptr, nullptr) != 0;
+}
+
+int CompareNames(const void* a, const void* b) {
+  return std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b));
+}
+
+// The files, not folders, in folder_wide (under MAX_PATH characters) whose
+// names match pattern, in name order. False when the folder cannot be
+// listed.
+bool FindMatches(const wchar_t* folder_wide, const wchar_t* pattern,
+                 Matched& matched) {
+  // Every name in the folder; the pattern is ours to apply.
+  wchar_t search[kMaxPathChars + 1];
+  const std::size_t length = std::wcslen(folder_wide);
+  std::wmemcpy(search, folder_wide, length);
+  std::wmemcpy(search + length, L"*", 2);
+  WIN32_FIND_DATAW found;
+  HANDLE listing = FindFirstFileW(search, &found);
+  if (listing == INVALID_HANDLE_VALUE) return false;
+  bool listed = true;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+        Matches(pattern, found.cFileName)) {
+      listed = Add(matched, found.cFileName);
+    }
+  } while (listed && FindNextFileW(listing, &found) != 0);
+  FindClose(listing);
+  std::qsort(matched.names, matched.count, sizeof(FileName), CompareNames);
+  return listed;
+}
+
+// Each match is named as its folder was typed, followed by its own name.
+bool ForEachMatch(const char* argument, FileAction action,
+                  const LogoSlot& blank) {
+  const char* name = argument;
+  for (const char* c = argument; *c != '\0'; ++c) {
+    if (*c == '\\' || *c == '/' || *c == ':') name = c + 1;
+  }
+  const auto folder_length = static_cast<int>(name - argument);
+  wchar_t folder_wide[kMaxPathChars] = L"";
+  wchar_t pattern[kMaxPathChars];
+  Matched matched;
+  const bool found =
+      (folder_length == 0 ||
+       MultiByteToWideChar(CP_ACP, 0, argument, folder_length, folder_wide,
+                           kMaxPathChars - 1) != 0) &&
+      MultiByteToWideChar(CP_ACP, 0, name, -1, pattern, kMaxPathChars) != 0 &&
+      FindMatches(folder_wide, pattern, matched) && matched.count != 0;
+  bool all_done = found;
+  if (!found) ReportFailure(argument, Outcome::kCannotReadRco);
+  for (std::size_t i = 0; found && i < matched.count; ++i) {
+    char path[2 * kMaxPathBytes];
+    std::snprintf(path, sizeof path, "%.*s%s", folder_length, argument,
+                  matched.names[i]);
+    all_done = action(path, blank) && all_done;
+  }
+  std::free(matched.names);
+  return all_done;
+}
+
+// A pattern that matches nothing names no file that can be read.
+bool ForEachFile(const char* argument, FileAction action,
+                 const LogoSlot& blank) {
+  if (!IsPattern(argument)) return action(argument, blank);
+  return ForEachMatch(argument, action, blank);
+}
+#else
+// The shell has expanded any pattern already.
+bool ForEachFile(const char* argument, FileAction action,
+                 const LogoSlot& blank) {
+  return action(argument, blank);
+}
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const char* blank_path = nullptr;
   bool check = false;
-  // getopt names the program after argv[0]; its other messages say
-  // remove-logo whatever path it was started by.
+  // getopt names the program after argv[0], MinGW's after the C runtime's
+  // copy of it; every message says remove-logo, whatever path it was
+  // started by.
   argv[0] = const_cast<char*>(kProgram);
+#ifdef _WIN32
+  __argv[0] = const_cast<char*>(kProgram);
+#endif
   for (;;) {
     const int option = getopt_long(argc, argv, "hV", kOptions, nullptr);
     if (option == -1) break;
@@ -125,10 +304,10 @@ int main(int argc, char** argv) {
         check = true;
         break;
       case 'h':
-        std::printf("%s%s", kUsage, kHelp);
+        Print("%s%s", kUsage, kHelp);
         return Finish(0);
       case 'V':
-        std::printf("%s %s\n", kProgram, REMOVE_LOGO_VERSION);
+        Print("%s %s\n", kProgram, REMOVE_LOGO_VERSION);
         return Finish(0);
       default:  // getopt has said what was wrong
         std::fputs(kUsage, stderr);
@@ -140,10 +319,9 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
-  char beside[PATH_MAX] = "";
+  BlankLogoPathBuffer beside = "";
   if (blank_path == nullptr) {
-    const std::string exe = ExecutablePath();
-    if (!BlankLogoPath(exe.c_str(), '/', beside, sizeof beside)) {
+    if (!DefaultBlankLogoPath(beside)) {
       ReportFailure(kBlankLogoName, Outcome::kCannotReadBlankLogo);
       return kExitFailure;
     }
@@ -157,11 +335,10 @@ int main(int argc, char** argv) {
     return kExitFailure;
   }
 
+  const FileAction action = check ? CheckFile : PatchFile;
   bool all_done = true;
   for (int i = optind; i < argc; ++i) {
-    const bool done =
-        check ? CheckFile(argv[i], blank) : PatchFile(argv[i], blank);
-    all_done = all_done && done;
+    all_done = ForEachFile(argv[i], action, blank) && all_done;
   }
   return Finish(all_done ? 0 : kExitFailure);
 }

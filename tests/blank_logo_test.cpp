@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <utility>
 
@@ -153,12 +152,11 @@ TEST_F(FilesTest, HugeFilesAreRejectedByTheirLengthAndKeepIt) {
   for (const auto& c : cases) {
     for (const auto& [path, size] : {std::pair{blank_, c.blank},
                                      std::pair{rco_, c.rco}}) {
-      { std::ofstream create(path, std::ios::binary); }
-      fs::resize_file(path, size);
+      MakeSparseFile(path, size);
     }
     EXPECT_EQ(RemoveLogo(blank_.c_str(), rco_.c_str()), c.expected)
         << "blank logo " << c.blank << ", RCO file " << c.rco;
-    EXPECT_EQ(fs::file_size(rco_), c.rco);
+    EXPECT_EQ(FileSize(rco_), c.rco);
   }
 }
 
@@ -299,11 +297,11 @@ TEST_F(FilesTest, DevicesCannotBeRead) {
   EXPECT_TRUE(SameBytes(ReadFile(rco_), rco));
 }
 
-// Run by cut-off-writes, which made the folder before it started this
+// Run by with-faulty-files, which made the folder before it started this
 // process with every write past some offset refused.
 TEST(WriteCutOffTest, ReportsTheFailedWriteAndKeepsTheRestOfTheFile) {
-  const char* folder = std::getenv("CUT_OFF_FOLDER");
-  if (folder == nullptr) GTEST_SKIP() << "runs under cut-off-writes";
+  const char* folder = std::getenv("FAULT_FOLDER");
+  if (folder == nullptr) GTEST_SKIP() << "runs under with-faulty-files";
   const fs::path dir = fs::path(folder).make_preferred();
   const std::string rco = (dir / "theme.rco").string();
   const std::string blank = (dir / "app" / kBlankLogoName).string();

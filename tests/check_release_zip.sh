@@ -1,28 +1,36 @@
 #!/usr/bin/env bash
 # Opens the release zip and checks it holds what a Windows user needs and
-# nothing else: the built program and a readme that explains every message.
-# Usage: check_release_zip.sh RemoveLogo-VERSION-win32.zip RemoveLogo.exe
+# nothing else: the built programs and a readme that explains every
+# message and how to use the command line from cmd.exe and PowerShell.
+# Usage: check_release_zip.sh RemoveLogo-VERSION-win32.zip RemoveLogo.exe remove-logo.exe
 set -u
 zip=$1
 exe=$2
+command_line=$3
 top=$(basename "$zip" .zip)
 [ -f "$zip" ] || { echo "FAILED: no $zip (build the package target)"; exit 1; }
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 (cd "$unpacked" && cmake -E tar xf "$zip") || exit 1
-entries=$(cd "$unpacked" && find . -type f | sort | tr '\n' ' ')
+entries=$(cd "$unpacked" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
 readme=$unpacked/$top/readme.txt
 source "$(dirname "$0")/checks.sh"
 crlf_only() { ! grep -q $'[^\r]$' "$readme" && grep -q $'\r$' "$readme"; }
 
-check "holds the program and the readme only (got: $entries)" \
-  test "$entries" = "./$top/RemoveLogo.exe ./$top/readme.txt "
-check "the program is the one built" cmp -s "$exe" "$unpacked/$top/RemoveLogo.exe"
+check "holds the programs and the readme only (got: $entries)" \
+  test "$entries" = "./$top/RemoveLogo.exe ./$top/readme.txt ./$top/remove-logo.exe "
+check "RemoveLogo.exe is the one built" cmp -s "$exe" "$unpacked/$top/RemoveLogo.exe"
+check "remove-logo.exe is the one built" \
+  cmp -s "$command_line" "$unpacked/$top/remove-logo.exe"
 check "readme has Windows line ends" crlf_only
 check "readme says where blanklogo.bin goes" \
   grep -q 'same folder as RemoveLogo.exe' "$readme"
-check "readme says how to check the program" \
+check "readme says how to check the programs" \
   grep -qF 'certutil -hashfile RemoveLogo.exe SHA256' "$readme"
+check "readme shows the command line from cmd.exe" \
+  grep -qF 'remove-logo.exe *.rco' "$readme"
+check "readme shows the command line from PowerShell" \
+  grep -qF '.\remove-logo.exe --check theme.rco' "$readme"
 while IFS= read -r message; do
   check "readme explains \"$message\"" grep -qxF "$message"$'\r' "$readme"
 done <<'MESSAGES'

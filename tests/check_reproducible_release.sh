@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the release (the shipped program, its zip and the web page) twice
+# Builds the release (the shipped programs, their zip and the web page) twice
 # from the same source, at different times, and compares their bytes; each
 # build's SHA256SUMS must check out. The second build is of a copy of the
 # source, and both its folders have paths of another length, with spaces and
@@ -51,10 +51,11 @@ check "first build, in the same folder" build "$first"
 sleep 2
 check "copy of the source" copy_source
 check "second build" build "$second" "$copy"
-for file in RemoveLogo.exe "$zip" remove-logo.html SHA256SUMS; do
+for file in RemoveLogo.exe remove-logo.exe "$zip" remove-logo.html SHA256SUMS; do
   check "$file is the same in both" cmp "$first/$file" "$second/$file"
 done
-check "SHA256SUMS lists the zip, the program and the page" \
-  test "$(cut -d' ' -f3 "$first/SHA256SUMS" | LC_ALL=C sort | tr '\n' ' ')" = "$zip RemoveLogo.exe remove-logo.html "
+check "SHA256SUMS lists the zip, the programs and the page" \
+  test "$(cut -d' ' -f3 "$first/SHA256SUMS" | LC_ALL=C sort | tr '\n' ' ')" = \
+  "$zip RemoveLogo.exe remove-logo.exe remove-logo.html "
 check "SHA256SUMS checks out" sums_check_out "$first"
 exit "$failed"

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Checks what a Windows user downloads: a small 32-bit GUI program that
-# needs nothing but Windows' own DLLs, calls only ANSI functions, carries one
-# resource, a manifest that makes those calls speak UTF-8 and names no other
-# assembly, and takes ASLR and DEP. The dialog's DLL is loaded at run time,
-# from the system folder, after the search is kept there; no other DLL is
-# named for loading.
-# Usage: check_shipped_executable.sh RemoveLogo.exe OBJDUMP
+# Checks what a Windows user downloads: small 32-bit programs that need
+# nothing but Windows' own DLLs, carry one resource, a manifest that makes
+# the ANSI calls and the C runtime speak UTF-8 and names no other assembly,
+# and take ASLR and DEP. No DLL beyond those imported is named for loading
+# but, in the dialog program, the dialog's own, loaded at run time from the
+# system folder after the search is kept there.
+#   dialog:       RemoveLogo.exe, the GUI program of ANSI calls only
+#   command-line: remove-logo.exe, the console program
+# Usage: check_shipped_executable.sh EXE OBJDUMP dialog|command-line
 set -u
 exe=$1
 objdump=$2
+kind=$3
 headers=$("$objdump" -p "$exe") || exit 1
 sections=$("$objdump" -h "$exe") || exit 1
 dlls=$(sed -n 's/^\s*DLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
@@ -32,16 +35,15 @@ if [ -n "${leaf:-}" ] && [ -n "${section_address:-}" ]; then
   manifest=$(tail -c +$((offset + 1)) "$exe" | head -c $((0x$size)))
 fi
 elements=$(grep -o '<[A-Za-z][A-Za-z0-9]*' <<<"$manifest" | LC_ALL=C sort -u | tr '\n' ' ')
+bytes=$(stat -c %s "$exe")
 source "$(dirname "$0")/checks.sh"
 has() { grep -qE "$1" <<<"$headers"; }
 imports() { grep -qx "$1" <<<"$imports"; }
 holds() { grep -qx "$1" <<<"$names"; }
 no_wide_imports() { ! grep -E '[a-z0-9]W$' <<<"$imports"; }
-under_32k() { (($(stat -c %s "$exe") < 32768)); }
 
 check "PE32 for i386" has '^Magic\s+010b\s+\(PE32\)'
 check "i386 machine" grep -q 'file format pei-i386' <<<"$headers"
-check "GUI subsystem" has '^Subsystem\s+00000002\s+\(Windows GUI\)'
 check "ASLR (dynamic base) with relocations" \
   bash -c 'grep -q DYNAMIC_BASE <<<"$1" && grep -q "\.reloc" <<<"$2"' _ "$headers" "$sections"
 check "DEP (NX compatible)" has 'NX_COMPAT'
@@ -54,19 +56,35 @@ check "the manifest makes the ANSI calls speak UTF-8" grep -qF \
   <<<"$manifest"
 check "the manifest names no other assembly and no other setting (got: $elements)" \
   test "$elements" = "<activeCodePage <application <assembly <assemblyIdentity <windowsSettings "
-check "only Windows' own DLLs, the dialog's not among them (got: $dlls)" \
-  test "$dlls" = "kernel32.dll msvcrt.dll user32.dll "
-for name in GetDesktopWindow MessageBoxA GetModuleHandleA GetModuleFileNameA \
-  GetProcAddress LoadLibraryExA SetDllDirectoryA GetSystemDirectoryA; do
-  check "imports $name" imports "$name"
-done
-for name in GetOpenFileNameA CommDlgExtendedError SetDefaultDllDirectories; do
-  check "asks for $name by name" holds "$name"
-done
 # MinGW's i686 start-up code names its libgcc DLL, but loads it only when
 # it is in the process already.
-check "names no DLL to load but comdlg32.dll (got: $named)" \
-  test "$named" = "comdlg32.dll libgcc_s_dw2-1.dll "
-check "no wide (W) functions imported" no_wide_imports
-check "smaller than 32 KiB ($(stat -c %s "$exe") bytes)" under_32k
+case $kind in
+  dialog)
+    check "GUI subsystem" has '^Subsystem\s+00000002\s+\(Windows GUI\)'
+    check "only Windows' own DLLs, the dialog's not among them (got: $dlls)" \
+      test "$dlls" = "kernel32.dll msvcrt.dll user32.dll "
+    for name in GetDesktopWindow MessageBoxA GetModuleHandleA GetModuleFileNameA \
+      GetProcAddress LoadLibraryExA SetDllDirectoryA GetSystemDirectoryA; do
+      check "imports $name" imports "$name"
+    done
+    for name in GetOpenFileNameA CommDlgExtendedError SetDefaultDllDirectories; do
+      check "asks for $name by name" holds "$name"
+    done
+    check "names no DLL to load but comdlg32.dll (got: $named)" \
+      test "$named" = "comdlg32.dll libgcc_s_dw2-1.dll "
+    check "no wide (W) functions imported" no_wide_imports
+    check "smaller than 32 KiB ($bytes bytes)" test "$bytes" -lt 32768
+    ;;
+  command-line)
+    check "console subsystem" has '^Subsystem\s+00000003\s+\(Windows CUI\)'
+    check "only Windows' own DLLs, no runtime of its own (got: $dlls)" \
+      test "$dlls" = "kernel32.dll msvcrt.dll "
+    check "names no DLL to load (got: $named)" test "$named" = "libgcc_s_dw2-1.dll "
+    check "at most 64 KiB ($bytes bytes)" test "$bytes" -le 65536
+    ;;
+  *)
+    echo "FAILED: no kind named $kind"
+    failed=1
+    ;;
+esac
 exit "$failed"

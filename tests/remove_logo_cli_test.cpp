@@ -1,104 +1,65 @@
 // remove-logo run as a process on real files: its lines, its exit status and
-// the files' bytes afterwards.
+// the files' bytes afterwards. On Windows, remove-logo.exe on the real
+// Windows API and C runtime.
 #include "blank_logo.h"
+#include "run_process.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fstream>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "planted_dlls.h"
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
+
+fs::path g_program;  // remove-logo as built
 
 constexpr long kMissing = -1;
 constexpr long kFolder = -2;
+#ifdef _WIN32
+fs::path g_planted_dll;  // planted.dll, beside this test program
+constexpr char kProgramName[] = "remove-logo.exe";
+// Wine's view of the Unix device that refuses every write.
+const fs::path kFullDevice = "Z:\\dev\\full";
+#else
 constexpr long kFifo = -3;    // opening it for reading waits for a writer
 constexpr long kDevice = -4;  // a link to a character device
-// A hung program is killed, so that its test fails instead of hanging.
-constexpr unsigned kTimeLimitSeconds = 20;
+constexpr char kProgramName[] = "remove-logo";
+const fs::path kFullDevice = "/dev/full";
+#endif
 const std::uintmax_t kFourGiB = std::uintmax_t{4} << 30;
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+const std::string kSuccess = ": Successfully removed the logo!\n";
+const std::string kUsage =
+    "usage: remove-logo [--blank-logo FILE] [--check] [--] RCO_FILE...\n";
 
-struct Launch {
-  std::string program;
-  std::vector<std::string> args;
-  fs::path directory;
-  rlim_t file_size_limit = RLIM_INFINITY;
-  bool drop_root = false;  // permissions bind root only through another user
-  const char* stdout_path = nullptr;  // instead of the capture
-};
+// Names in UTF-8, whatever the script.
+fs::path Named(const std::string& name) { return fs::u8path(name); }
 
 // Makes a special file at path, or nothing; true when it made one.
 bool MakeSpecial(const fs::path& path, long kind, const char* device) {
   if (kind == kFolder) fs::create_directory(path);
+#ifndef _WIN32
   if (kind == kFifo) {
     EXPECT_EQ(mkfifo(path.c_str(), 0666), 0) << path;
   }
   if (kind == kDevice) fs::create_symlink(device, path);
+#else
+  static_cast<void>(device);
+#endif
   return kind < 0;
-}
-
-std::string ReadText(const fs::path& path) {
-  const Bytes bytes = ReadFile(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-Result RunProcess(const Launch& launch, const fs::path& capture) {
-  const fs::path out = capture / "stdout";
-  const fs::path err = capture / "stderr";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char*> argv;
-    std::string program = launch.program;
-    argv.push_back(program.data());
-    std::vector<std::string> args = launch.args;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const char* out_path =
-        launch.stdout_path != nullptr ? launch.stdout_path : out.c_str();
-    const int out_fd = open(out_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out_fd < 0 || err_fd < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0 ||
-        chdir(launch.directory.c_str()) != 0) {
-      _exit(126);
-    }
-    if (launch.file_size_limit != RLIM_INFINITY) {
-      // Ignored, the signal turns into a refused write the program sees.
-      std::signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{launch.file_size_limit, launch.file_size_limit};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
-    }
-    if (launch.drop_root && geteuid() == 0 &&
-        (setgid(65534) != 0 || setuid(65534) != 0)) {
-      _exit(126);
-    }
-    alarm(kTimeLimitSeconds);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  Result result;
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = launch.stdout_path != nullptr ? "" : ReadText(out);
-  result.err = ReadText(err);
-  if (WIFSIGNALED(status)) {
-    result.err += "[killed by signal " + std::to_string(WTERMSIG(status)) + "]";
-  }
-  return result;
 }
 
 // The program sits in app/ beside its blanklogo.bin, and runs in work/,
@@ -115,26 +76,29 @@ class CliTest : public FolderTest {
       fs::create_directory(folder);
       fs::permissions(folder, fs::perms::all);
     }
-    program_ = app_ / "remove-logo";
-    fs::copy_file(REMOVE_LOGO_CLI, program_);
+    program_ = app_ / kProgramName;
+    fs::copy_file(g_program, program_);
     blank_ = Pattern(100, 3);
     WriteFile(app_ / kBlankLogoName, blank_);
     WriteFile(work_ / kBlankLogoName, Pattern(50, 99));
   }
 
-  Bytes MakeRco(const char* name, long size) {
-    const fs::path path = work_ / name;
+  Bytes MakeRco(const std::string& name, long size) {
+    const fs::path path = work_ / Named(name);
     if (MakeSpecial(path, size, "/dev/zero")) return {};
+    fs::create_directories(path.parent_path());
     Bytes rco = Pattern(static_cast<std::size_t>(size), 11);
     WriteFile(path, rco);
     return rco;
   }
 
   Result RunIn(std::vector<std::string> args) {
-    return RunProcess({program_.string(), std::move(args), work_}, capture_);
+    return RunProcess({program_, std::move(args), work_}, capture_);
   }
 
-  Bytes Contents(const char* name) const { return ReadFile(work_ / name); }
+  Bytes Contents(const std::string& name) const {
+    return ReadFile(work_ / Named(name));
+  }
 
   fs::path app_;
   fs::path work_;
@@ -151,9 +115,7 @@ TEST_F(CliTest, PatchesEachFileWithTheBlankLogoBesideItAndGoesOnAfterAFailure) {
   const Result result = RunIn({"a.rco", "b.rco", "c.rco"});
 
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out,
-            "a.rco: Successfully removed the logo!\n"
-            "c.rco: Successfully removed the logo!\n");
+  EXPECT_EQ(result.out, "a.rco" + kSuccess + "c.rco" + kSuccess);
   EXPECT_EQ(result.err,
             "remove-logo: b.rco: Rco file size mismatch (!=256468)\n");
   EXPECT_TRUE(SameBytes(Contents("a.rco"), Patched(a, blank_)));
@@ -161,17 +123,18 @@ TEST_F(CliTest, PatchesEachFileWithTheBlankLogoBesideItAndGoesOnAfterAFailure) {
   EXPECT_TRUE(SameBytes(Contents("c.rco"), Patched(c, blank_)));
 }
 
+#ifndef _WIN32
 TEST_F(CliTest, FindsItsBlankLogoThroughALink) {
   const Bytes a = MakeRco("a.rco", kRcoFileSize);
   fs::create_symlink(program_, work_ / "linked-remove-logo");
 
   const Result result =
-      RunProcess({(work_ / "linked-remove-logo").string(), {"a.rco"}, work_},
-          capture_);
+      RunProcess({work_ / "linked-remove-logo", {"a.rco"}, work_}, capture_);
 
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_TRUE(SameBytes(Contents("a.rco"), Patched(a, blank_)));
 }
+#endif
 
 TEST_F(CliTest, BlankLogoOptionNamesAnotherFile) {
   const Bytes a = MakeRco("a.rco", kRcoFileSize);
@@ -181,14 +144,34 @@ TEST_F(CliTest, BlankLogoOptionNamesAnotherFile) {
   const Result result = RunIn({"--blank-logo", "other.bin", "a.rco"});
 
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, "a.rco: Successfully removed the logo!\n");
+  EXPECT_EQ(result.out, "a.rco" + kSuccess);
   EXPECT_TRUE(SameBytes(Contents("a.rco"), Patched(a, other)));
+}
+
+// Names outside any ANSI code page: the program in a folder so named finds
+// its blank logo, opens the files, and writes their names in UTF-8.
+TEST_F(CliTest, NamesInAnotherScriptAreOpenedAndWrittenInUtf8) {
+  const fs::path folder = dir_ / Named("ツール ☃");
+  fs::create_directory(folder);
+  fs::copy_file(g_program, folder / kProgramName);
+  WriteFile(folder / kBlankLogoName, blank_);
+  const std::string name = "テーマ ☃.rco";
+  const Bytes rco = MakeRco(name, kRcoFileSize);
+
+  const Result result = RunProcess(
+      {folder / kProgramName, {name, "ない.rco"}, work_}, capture_);
+
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, name + kSuccess);
+  EXPECT_EQ(result.err, "remove-logo: ない.rco: Cannot read the rco file\n");
+  EXPECT_TRUE(SameBytes(Contents(name), Patched(rco, blank_)));
 }
 
 struct RcoErrorCase {
   const char* name;
   long rco_size;
-  mode_t mode;  // with drop_root
+  const char* argument;  // the name given for it
+  unsigned mode;         // on POSIX, with drop_root
   const char* message;
 };
 void PrintTo(const RcoErrorCase& c, std::ostream* out) { *out << c.name; }
@@ -199,74 +182,93 @@ class RcoErrorTest : public CliTest,
 TEST_P(RcoErrorTest, SaysWhyWritesNothingAndGoesOnWithTheNextFile) {
   const RcoErrorCase& c = GetParam();
   const Bytes rco = MakeRco("a.rco", c.rco_size);
-  const fs::path path = work_ / "a.rco";
-  if (c.rco_size >= 0) {
-    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
-  }
   const Bytes next = MakeRco("next.rco", kRcoFileSize);
+  Launch launch{program_, {c.argument, "next.rco"}, work_};
+#ifndef _WIN32
+  if (c.rco_size >= 0) {
+    ASSERT_EQ(chmod((work_ / "a.rco").c_str(), c.mode), 0);
+  }
   ASSERT_EQ(chmod((work_ / "next.rco").c_str(), 0666), 0);
+  launch.drop_root = true;
+#endif
 
-  const Result result = RunProcess(
-      {program_.string(), {"a.rco", "next.rco"}, work_, RLIM_INFINITY, true},
-      capture_);
+  const Result result = RunProcess(launch, capture_);
 
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "next.rco: Successfully removed the logo!\n");
-  EXPECT_EQ(result.err, std::string("remove-logo: a.rco: ") + c.message + "\n");
+  EXPECT_EQ(result.out, "next.rco" + kSuccess);
+  EXPECT_EQ(result.err, std::string("remove-logo: ") + c.argument + ": " +
+                            c.message + "\n");
   EXPECT_TRUE(SameBytes(Contents("next.rco"), Patched(next, blank_)));
   if (c.rco_size >= 0) {
-    chmod(path.c_str(), 0644);
+    fs::permissions(work_ / "a.rco", fs::perms::owner_all,
+                    fs::perm_options::add);
     EXPECT_TRUE(SameBytes(Contents("a.rco"), rco));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cli, RcoErrorTest,
-    testing::Values(
-        RcoErrorCase{"OneByteShort", kRcoFileSize - 1, 0644,
-                     "Rco file size mismatch (!=256468)"},
-        RcoErrorCase{"OneByteLong", kRcoFileSize + 1, 0644,
-                     "Rco file size mismatch (!=256468)"},
-        RcoErrorCase{"Missing", kMissing, 0, "Cannot read the rco file"},
-        RcoErrorCase{"Folder", kFolder, 0, "Cannot read the rco file"},
-        RcoErrorCase{"Fifo", kFifo, 0, "Cannot read the rco file"},
-        RcoErrorCase{"Device", kDevice, 0, "Cannot read the rco file"},
-        RcoErrorCase{"Unreadable", kRcoFileSize, 0200,
-                     "Cannot read the rco file"},
-        RcoErrorCase{"Unwritable", kRcoFileSize, 0444,
-                     "Cannot write the rco file"},
-        RcoErrorCase{"UnwritableOneByteShort", kRcoFileSize - 1, 0444,
-                     "Rco file size mismatch (!=256468)"}),
-    CaseName());
+const RcoErrorCase kRcoErrorCases[] = {
+    RcoErrorCase{"OneByteShort", kRcoFileSize - 1, "a.rco", 0644,
+                 "Rco file size mismatch (!=256468)"},
+    RcoErrorCase{"OneByteLong", kRcoFileSize + 1, "a.rco", 0644,
+                 "Rco file size mismatch (!=256468)"},
+    RcoErrorCase{"Missing", kMissing, "a.rco", 0,
+                 "Cannot read the rco file"},
+    RcoErrorCase{"Folder", kFolder, "a.rco", 0, "Cannot read the rco file"},
+#ifdef _WIN32
+    // Devices open as files on Windows: NUL as an empty one, and CON,
+    // with a console, waits for typing.
+    RcoErrorCase{"Nul", kMissing, "NUL", 0, "Cannot read the rco file"},
+    RcoErrorCase{"Console", kMissing, "CON", 0, "Cannot read the rco file"}
+#else
+    RcoErrorCase{"Fifo", kFifo, "a.rco", 0, "Cannot read the rco file"},
+    RcoErrorCase{"Device", kDevice, "a.rco", 0, "Cannot read the rco file"},
+    RcoErrorCase{"Unreadable", kRcoFileSize, "a.rco", 0200,
+                 "Cannot read the rco file"},
+    RcoErrorCase{"Unwritable", kRcoFileSize, "a.rco", 0444,
+                 "Cannot write the rco file"},
+    RcoErrorCase{"UnwritableOneByteShort", kRcoFileSize - 1, "a.rco", 0444,
+                 "Rco file size mismatch (!=256468)"}
+#endif
+};
+INSTANTIATE_TEST_SUITE_P(Cli, RcoErrorTest, testing::ValuesIn(kRcoErrorCases),
+                         CaseName());
 
-TEST_F(CliTest, RejectsAHugeFileByItsLength) {
-  { std::ofstream create(work_ / "huge.rco"); }
-  fs::resize_file(work_ / "huge.rco", kFourGiB);
+// Sparse files past what a 32-bit length holds.
+TEST_F(CliTest, RejectsHugeFilesByTheirLength) {
+  for (const std::uintmax_t size :
+       {3 * (kFourGiB / 4), kFourGiB, kFourGiB + kRcoFileSize}) {
+    MakeSparseFile(work_ / "huge.rco", size);
 
-  const Result result = RunIn({"huge.rco"});
+    const Result result = RunIn({"huge.rco"});
 
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err,
-            "remove-logo: huge.rco: Rco file size mismatch (!=256468)\n");
-  EXPECT_EQ(fs::file_size(work_ / "huge.rco"), kFourGiB);
+    EXPECT_EQ(result.status, 1) << size;
+    EXPECT_EQ(result.err,
+              "remove-logo: huge.rco: Rco file size mismatch (!=256468)\n")
+        << size;
+    EXPECT_EQ(FileSize(work_ / "huge.rco"), size);
+  }
 }
 
+#ifndef _WIN32
 TEST_F(CliTest, WriteCutOffBySystemLeavesTheFileWhole) {
   const Bytes a = MakeRco("a.rco", kRcoFileSize);
+  Launch launch{program_, {"a.rco"}, work_};
+  launch.file_size_limit = kLogoSlotOffset + 100;
 
-  const Result result = RunProcess(
-      {program_.string(), {"a.rco"}, work_, kLogoSlotOffset + 100}, capture_);
+  const Result result = RunProcess(launch, capture_);
 
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "remove-logo: a.rco: Cannot write the rco file\n");
   EXPECT_TRUE(SameOutsideSlot(Contents("a.rco"), a));
 }
+#endif
 
 struct BlankErrorCase {
   const char* name;
-  long beside_size;  // blanklogo.bin beside the program
-  bool named;        // given as --blank-logo beside.bin instead
+  long beside_size;    // blanklogo.bin beside the program
+  bool named;          // given as --blank-logo named.bin instead
+  const char* device;  // given as --blank-logo DEVICE instead
   const char* message;
 };
 void PrintTo(const BlankErrorCase& c, std::ostream* out) { *out << c.name; }
@@ -283,34 +285,45 @@ TEST_P(BlankErrorTest, OpensNoRcoFile) {
   }
   const Bytes a = MakeRco("a.rco", kRcoFileSize);
   std::vector<std::string> args = {"a.rco"};
-  if (c.named) args.insert(args.begin(), {"--blank-logo", blank.string()});
+  const std::string given = c.device != nullptr ? c.device : blank.string();
+  if (c.named || c.device != nullptr) {
+    args.insert(args.begin(), {"--blank-logo", given});
+  }
 
   const Result result = RunIn(args);
 
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err,
-            "remove-logo: " + blank.string() + ": " + c.message + "\n");
+  EXPECT_EQ(result.err, "remove-logo: " + given + ": " + c.message + "\n");
   EXPECT_TRUE(SameBytes(Contents("a.rco"), a));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cli, BlankErrorTest,
-    testing::Values(
-        BlankErrorCase{"BesideTooLong", kLogoSlotSize + 1, false,
-                       "Blank file size mismatch (>2574)"},
-        BlankErrorCase{"BesideMissing", kMissing, false,
-                       "Cannot read blanklogo.bin"},
-        BlankErrorCase{"BesideFolder", kFolder, false,
-                       "Cannot read blanklogo.bin"},
-        BlankErrorCase{"NamedTooLong", kLogoSlotSize + 1, true,
-                       "Blank file size mismatch (>2574)"},
-        BlankErrorCase{"NamedMissing", kMissing, true,
-                       "Cannot read blanklogo.bin"},
-        BlankErrorCase{"NamedFifo", kFifo, true, "Cannot read blanklogo.bin"},
-        BlankErrorCase{"NamedDevice", kDevice, true,
-                       "Cannot read blanklogo.bin"}),
-    CaseName());
+const BlankErrorCase kBlankErrorCases[] = {
+    BlankErrorCase{"BesideTooLong", kLogoSlotSize + 1, false, nullptr,
+                   "Blank file size mismatch (>2574)"},
+    BlankErrorCase{"BesideMissing", kMissing, false, nullptr,
+                   "Cannot read blanklogo.bin"},
+    BlankErrorCase{"BesideFolder", kFolder, false, nullptr,
+                   "Cannot read blanklogo.bin"},
+    BlankErrorCase{"NamedTooLong", kLogoSlotSize + 1, true, nullptr,
+                   "Blank file size mismatch (>2574)"},
+    BlankErrorCase{"NamedMissing", kMissing, true, nullptr,
+                   "Cannot read blanklogo.bin"},
+#ifdef _WIN32
+    // NUL would read as an empty blank logo and zero the slot.
+    BlankErrorCase{"NamedNul", kMissing, false, "NUL",
+                   "Cannot read blanklogo.bin"},
+    BlankErrorCase{"NamedConsole", kMissing, false, "CON",
+                   "Cannot read blanklogo.bin"}
+#else
+    BlankErrorCase{"NamedFifo", kFifo, true, nullptr,
+                   "Cannot read blanklogo.bin"},
+    BlankErrorCase{"NamedDevice", kDevice, true, nullptr,
+                   "Cannot read blanklogo.bin"}
+#endif
+};
+INSTANTIATE_TEST_SUITE_P(Cli, BlankErrorTest,
+                         testing::ValuesIn(kBlankErrorCases), CaseName());
 
 TEST_F(CliTest, CheckTellsPatchedFilesAndWritesNothing) {
   const Bytes a = MakeRco("a.rco", kRcoFileSize);
@@ -332,37 +345,36 @@ TEST_F(CliTest, CheckTellsPatchedFilesAndWritesNothing) {
   EXPECT_EQ(mixed.err,
             "remove-logo: short.rco: Rco file size mismatch (!=256468)\n");
 
+#ifndef _WIN32
   // It only reads, so a file that cannot be written is still told.
   ASSERT_EQ(chmod((work_ / "a.rco").c_str(), 0444), 0);
-  const Result read_only = RunProcess(
-      {program_.string(), {"--check", "a.rco"}, work_, RLIM_INFINITY, true},
-      capture_);
-  EXPECT_EQ(read_only.status, 0) << read_only.err;
-  EXPECT_EQ(read_only.out, "a.rco: patched\n");
+  Launch read_only{program_, {"--check", "a.rco"}, work_};
+  read_only.drop_root = true;
+  const Result told = RunProcess(read_only, capture_);
+  EXPECT_EQ(told.status, 0) << told.err;
+  EXPECT_EQ(told.out, "a.rco: patched\n");
+#endif
 }
 
+// getopt's own messages differ between C libraries; each names the program
+// as remove-logo and the option, and the usage follows.
 TEST_F(CliTest, UsageErrorsHelpAndVersion) {
-  const std::string usage =
-      "usage: remove-logo [--blank-logo FILE] [--check] [--] RCO_FILE...\n";
   const std::string version = "remove-logo " REMOVE_LOGO_VERSION "\n";
   const struct {
     std::vector<std::string> args;
     int status;
     std::string out_starts;
-    std::string err;
+    std::string err_names;  // besides the program, in a getopt message
   } cases[] = {
-      {{}, 2, "", "remove-logo: no RCO file given\n" + usage},
-      {{"--check"}, 2, "", "remove-logo: no RCO file given\n" + usage},
-      {{"--bogus", "a.rco"}, 2, "",
-       "remove-logo: unrecognized option '--bogus'\n" + usage},
-      {{"-x", "a.rco"}, 2, "", "remove-logo: invalid option -- 'x'\n" + usage},
-      {{"a.rco", "--blank-logo"}, 2, "",
-       "remove-logo: option '--blank-logo' requires an argument\n" + usage},
-      {{"--check=yes", "a.rco"}, 2, "",
-       "remove-logo: option '--check' doesn't allow an argument\n" + usage},
-      {{"--help"}, 0, usage, ""},
-      {{"-h"}, 0, usage, ""},
-      {{"--he", "a.rco"}, 0, usage, ""},
+      {{}, 2, "", ""},
+      {{"--check"}, 2, "", ""},
+      {{"--bogus", "a.rco"}, 2, "", "bogus"},
+      {{"-x", "a.rco"}, 2, "", "x"},
+      {{"a.rco", "--blank-logo"}, 2, "", "blank-logo"},
+      {{"--check=yes", "a.rco"}, 2, "", "check"},
+      {{"--help"}, 0, kUsage, ""},
+      {{"-h"}, 0, kUsage, ""},
+      {{"--he", "a.rco"}, 0, kUsage, ""},
       {{"a.rco", "--version"}, 0, version, ""},
       {{"-V"}, 0, version, ""},
   };
@@ -375,7 +387,18 @@ TEST_F(CliTest, UsageErrorsHelpAndVersion) {
     if (c.out_starts.empty()) {
       EXPECT_EQ(result.out, "") << shown;
     }
-    EXPECT_EQ(result.err, c.err) << shown;
+    if (c.status == 0) {
+      EXPECT_EQ(result.err, "") << shown;
+    } else if (c.err_names.empty()) {
+      EXPECT_EQ(result.err, "remove-logo: no RCO file given\n" + kUsage)
+          << shown;
+    } else {
+      const std::size_t line_end = result.err.find('\n');
+      const std::string message = result.err.substr(0, line_end);
+      EXPECT_EQ(message.rfind("remove-logo: ", 0), 0u) << result.err;
+      EXPECT_NE(message.find(c.err_names), std::string::npos) << result.err;
+      EXPECT_EQ(result.err.substr(line_end + 1), kUsage) << result.err;
+    }
   }
   EXPECT_TRUE(SameBytes(Contents("a.rco"), a));
 }
@@ -401,8 +424,7 @@ TEST_F(CliTest, OptionsFollowTheGetoptConventions) {
     const Result result = RunIn(c.args);
 
     EXPECT_EQ(result.status, 0) << shown << result.err;
-    EXPECT_EQ(result.out, std::string(c.file) + ": Successfully removed the logo!\n")
-        << shown;
+    EXPECT_EQ(result.out, c.file + kSuccess) << shown;
     EXPECT_TRUE(SameBytes(Contents(c.file), Patched(rco, c.blank))) << shown;
   }
 }
@@ -415,8 +437,8 @@ TEST_F(CliTest, OutputThatCannotBeWrittenIsAFailure) {
   for (const auto& c : cases) {
     const std::string shown = testing::PrintToString(c.args);
     const Bytes a = MakeRco("a.rco", kRcoFileSize);
-    Launch launch{program_.string(), c.args, work_};
-    launch.stdout_path = "/dev/full";
+    Launch launch{program_, c.args, work_};
+    launch.stdout_path = kFullDevice;
 
     const Result result = RunProcess(launch, capture_);
 
@@ -428,4 +450,206 @@ TEST_F(CliTest, OutputThatCannotBeWrittenIsAFailure) {
   }
 }
 
+#ifdef _WIN32
+// cmd.exe and PowerShell pass patterns on as typed: the program expands
+// each, in name order, under the folder as typed.
+struct PatternCase {
+  const char* name;
+  std::vector<std::string> matching;  // RCO files the pattern must take
+  std::vector<std::string> others;    // files of the same length it must not
+  std::vector<std::string> args;
+  int status;
+  std::string out;
+  std::string err;
+};
+void PrintTo(const PatternCase& c, std::ostream* out) { *out << c.name; }
+
+class PatternTest : public CliTest,
+                    public testing::WithParamInterface<PatternCase> {};
+
+TEST_P(PatternTest, PatchesEachMatchAndNoOtherFile) {
+  const PatternCase& c = GetParam();
+  fs::create_directory(work_ / "folder.rco");
+  std::vector<std::pair<std::string, Bytes>> files;
+  for (const auto* names : {&c.matching, &c.others}) {
+    for (const std::string& name : *names) {
+      files.emplace_back(name, MakeRco(name, kRcoFileSize));
+    }
+  }
+  const bool patches = c.args.front() != "--check";
+
+  const Result result = RunIn(c.args);
+
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(result.out, c.out);
+  EXPECT_EQ(result.err, c.err);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const auto& [name, bytes] = files[i];
+    const bool matched = patches && i < c.matching.size();
+    EXPECT_TRUE(SameBytes(Contents(name), matched ? Patched(bytes, blank_) : bytes))
+        << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, PatternTest,
+    testing::Values(
+        // Nor the folder, nor theme.rcox, whose short name THEME~1.RCO
+        // Windows' own search would match.
+        PatternCase{"StarTakesTheRcoFilesInNameOrder",
+                    {"b.rco", "Upper.RCO", "a.rco"},
+                    {"theme.rcox", "notes.txt"},
+                    {"*.rco"},
+                    0,
+                    "Upper.RCO" + kSuccess + "a.rco" + kSuccess + "b.rco" +
+                        kSuccess,
+                    ""},
+        PatternCase{"QuestionMarkTakesOneCharacter",
+                    {"theme2.rco", "theme1.rco"},
+                    {"theme.rco", "theme10.rco"},
+                    {"theme?.rco"},
+                    0,
+                    "theme1.rco" + kSuccess + "theme2.rco" + kSuccess,
+                    ""},
+        PatternCase{"InAFolder",
+                    {"sub\\x.rco", "sub\\y.rco"},
+                    {"z.rco"},
+                    {"sub\\*.rco"},
+                    0,
+                    "sub\\x.rco" + kSuccess + "sub\\y.rco" + kSuccess,
+                    ""},
+        PatternCase{"QuotedInAFolderWithASpace",
+                    {"My Themes\\t.rco"},
+                    {"t.rco"},
+                    {"My Themes\\*.rco"},
+                    0,
+                    "My Themes\\t.rco" + kSuccess,
+                    ""},
+        PatternCase{"InAnotherScript",
+                    {"テーマ1.rco", "テーマ2.rco"},
+                    {"テーブル.rco"},
+                    {"?ーマ*.rco"},
+                    0,
+                    "テーマ1.rco" + kSuccess + "テーマ2.rco" + kSuccess,
+                    ""},
+        PatternCase{"MatchingNothingIsAnErrorAndTheRestIsDone",
+                    {"a.rco"},
+                    {"b.rco"},
+                    {"none*.rco", "a.rco"},
+                    1,
+                    "a.rco" + kSuccess,
+                    "remove-logo: none*.rco: Cannot read the rco file\n"},
+        PatternCase{"InTheFolderPartMatchesNothing",
+                    {},
+                    {"sub\\x.rco"},
+                    {"s*\\x.rco"},
+                    1,
+                    "",
+                    "remove-logo: s*\\x.rco: Cannot read the rco file\n"},
+        PatternCase{"WithCheck",
+                    {"a.rco"},
+                    {},
+                    {"--check", "*.rco"},
+                    1,
+                    "a.rco: not patched\n",
+                    ""}),
+    CaseName());
+
+class PlantedDllTest : public CliTest {
+ protected:
+  void SetUp() override {
+    CliTest::SetUp();
+    ASSERT_TRUE(Plant(g_planted_dll, app_, kProgramName));
+  }
+
+  void TearDown() override {
+    Unplant(kProgramName);
+    CliTest::TearDown();
+  }
+};
+
+TEST_F(PlantedDllTest, NoneIsLoadedAndTheRunSucceeds) {
+  const Bytes a = MakeRco("a.rco", kRcoFileSize);
+
+  const Result result = RunIn({"a.rco"});
+
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(SameBytes(Contents("a.rco"), Patched(a, blank_)));
+  EXPECT_TRUE(NoneLoaded(app_));
+}
+
+// Run by with-faulty-files, which made FAULT_FOLDER before it started this
+// process: theme.rco, its copy original.rco, and app/ with the program and
+// its blank logo.
+fs::path FaultFolder() {
+  const char* folder = std::getenv("FAULT_FOLDER");
+  return folder != nullptr ? fs::path(folder).make_preferred() : fs::path();
+}
+
+Result RunInFaultFolder(const fs::path& folder, std::vector<std::string> args) {
+  const fs::path capture = folder / "capture";
+  fs::create_directory(capture);
+  return RunProcess({folder / "app" / kProgramName, std::move(args), folder},
+                    capture);
+}
+
+TEST(WriteCutOffTest, IsToldAndLeavesTheRestOfTheFile) {
+  const fs::path folder = FaultFolder();
+  if (folder.empty()) GTEST_SKIP() << "runs under with-faulty-files";
+
+  const Result result = RunInFaultFolder(folder, {"theme.rco"});
+
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "remove-logo: theme.rco: Cannot write the rco file\n");
+  EXPECT_TRUE(SameOutsideSlot(ReadFile(folder / "theme.rco"),
+                              ReadFile(folder / "original.rco")));
+}
+
+// Read-only, and immutable too: Wine run as root writes a file that only
+// lacks write permission.
+TEST(ReadOnlyTest, IsToldUnchangedAndTheNextFileIsDone) {
+  const fs::path folder = FaultFolder();
+  if (folder.empty()) GTEST_SKIP() << "runs under with-faulty-files";
+  const Bytes next = Pattern(kRcoFileSize, 11);
+  WriteFile(folder / "next.rco", next);
+  const Bytes blank = ReadFile(folder / "app" / kBlankLogoName);
+
+  const Result result = RunInFaultFolder(folder, {"theme.rco", "next.rco"});
+  const Result checked = RunInFaultFolder(folder, {"--check", "theme.rco"});
+
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "next.rco" + kSuccess);
+  EXPECT_EQ(result.err, "remove-logo: theme.rco: Cannot write the rco file\n");
+  EXPECT_TRUE(SameBytes(ReadFile(folder / "theme.rco"),
+                        ReadFile(folder / "original.rco")));
+  EXPECT_TRUE(SameBytes(ReadFile(folder / "next.rco"), Patched(next, blank)));
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_EQ(checked.out, "theme.rco: not patched\n");
+}
+#endif
+
 }  // namespace
+
+#ifdef _WIN32
+// Wide, so that the program's path reaches the tests whatever its script.
+int wmain(int argc, wchar_t** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: remove_logo_cli_test PATH-TO-remove-logo.exe\n");
+    return 2;
+  }
+  g_program = argv[1];
+  wchar_t self[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return 2;
+  g_planted_dll = fs::path(self).replace_filename("planted.dll");
+  return RUN_ALL_TESTS();
+}
+#else
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  g_program = REMOVE_LOGO_CLI;
+  return RUN_ALL_TESTS();
+}
+#endif

@@ -3,9 +3,14 @@
 #include "blank_logo.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 Bytes Pattern(std::size_t size, unsigned seed) {
   Bytes bytes(size);
@@ -26,6 +31,36 @@ Bytes ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
+
+#ifdef _WIN32
+void MakeSparseFile(const fs::path& path, std::uintmax_t size) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(size);
+  const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) != 0 &&
+                     SetEndOfFile(file) != 0;
+  CloseHandle(file);
+  ASSERT_TRUE(sized) << path;
+}
+
+std::uintmax_t FileSize(const fs::path& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) == 0) {
+    ADD_FAILURE() << "no size for " << path;
+    return 0;
+  }
+  return (std::uintmax_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+}
+#else
+void MakeSparseFile(const fs::path& path, std::uintmax_t size) {
+  { std::ofstream create(path, std::ios::binary); }
+  fs::resize_file(path, size);
+}
+
+std::uintmax_t FileSize(const fs::path& path) { return fs::file_size(path); }
+#endif
 
 Bytes Patched(Bytes rco, const Bytes& blank) {
   std::fill_n(rco.begin() + kLogoSlotOffset, kLogoSlotSize, 0);
@@ -54,6 +89,12 @@ testing::AssertionResult SameOutsideSlot(const Bytes& actual,
   const auto slot = original.begin() + kLogoSlotOffset;
   std::copy(slot, slot + kLogoSlotSize, masked.begin() + kLogoSlotOffset);
   return SameBytes(masked, original);
+}
+
+unsigned PatienceFactor() {
+  const char* factor = std::getenv("TEST_PATIENCE_FACTOR");
+  const long scale = factor != nullptr ? std::strtol(factor, nullptr, 10) : 1;
+  return scale > 1 ? static_cast<unsigned>(scale) : 1;
 }
 
 void FolderTest::SetUp() {

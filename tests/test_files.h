@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +17,11 @@ Bytes Pattern(std::size_t size, unsigned seed);
 void WriteFile(const fs::path& path, const Bytes& bytes);
 Bytes ReadFile(const fs::path& path);
 
+// A file of size zero bytes that takes no room, and a file's size, past what
+// the 32-bit C runtime's own calls hold.
+void MakeSparseFile(const fs::path& path, std::uintmax_t size);
+std::uintmax_t FileSize(const fs::path& path);
+
 // What a patch must leave: the input with its slot zeroed, then the blank
 // logo copied to the slot's start.
 Bytes Patched(Bytes rco, const Bytes& blank);
@@ -27,6 +33,10 @@ testing::AssertionResult SameBytes(const Bytes& actual, const Bytes& expected);
 // slot are the original's.
 testing::AssertionResult SameOutsideSlot(const Bytes& actual,
                                          const Bytes& original);
+
+// How many times longer a test waits for a program: TEST_PATIENCE_FACTOR,
+// set where the machine is emulated; at least 1.
+unsigned PatienceFactor();
 
 // A fresh folder for each test, removed afterwards.
 class FolderTest : public testing::Test {

@@ -1,14 +1,15 @@
 #include "ui_driver.h"
 
+#include "test_files.h"
+
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
 // Generous: the first window of a fresh Wine session takes seconds. An
-// emulated machine multiplies it by UI_TEST_PATIENCE_FACTOR.
+// emulated machine multiplies it by TEST_PATIENCE_FACTOR.
 constexpr ULONGLONG kPatienceMs = 30000;
 constexpr DWORD kPollMs = 50;
 // One reply to a read; a busy box is asked again until patience runs out.
@@ -31,14 +32,7 @@ std::string Narrow(const std::wstring& wide) {
   return text;
 }
 
-ULONGLONG Patience() {
-  static const ULONGLONG patience = [] {
-    const char* factor = std::getenv("UI_TEST_PATIENCE_FACTOR");
-    const long scale = factor != nullptr ? std::strtol(factor, nullptr, 10) : 1;
-    return kPatienceMs * static_cast<ULONGLONG>(scale > 1 ? scale : 1);
-  }();
-  return patience;
-}
+ULONGLONG Patience() { return kPatienceMs * PatienceFactor(); }
 
 // Polls every kPollMs until done() holds or patience runs out; false then.
 template <typename Done>

@@ -1,6 +1,7 @@
 // The Windows program used end to end, as a person would, under the real
 // Windows API: the Open dialog, the message boxes, the files, the exit status.
 #include "blank_logo.h"
+#include "planted_dlls.h"
 #include "test_files.h"
 #include "ui_driver.h"
 
@@ -13,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -214,12 +214,11 @@ TEST_F(UiTest, HugeFilesAreToldByTheirLength) {
                                     << ", RCO file " << c.rco);
     for (const auto& [path, size] : {std::pair{app_ / kBlankLogoName, c.blank},
                                      std::pair{rco_, c.rco}}) {
-      { std::ofstream create(path, std::ios::binary); }
-      fs::resize_file(path, size);
+      MakeSparseFile(path, size);
     }
 
     ExpectOneBox(Use({rco_.wstring()}), c.expected);
-    EXPECT_EQ(fs::file_size(rco_), c.rco);
+    EXPECT_EQ(FileSize(rco_), c.rco);
   }
 }
 
@@ -305,38 +304,15 @@ INSTANTIATE_TEST_SUITE_P(
                   L"theme.rco", 0}),
     CaseName());
 
-// DLL names that a program in the user's Downloads folder could load from
-// there: COMDLG32's static imports that Wine prefers native, and uxtheme
-// where a per-program override prefers native.
-constexpr const char* kPlantedNames[] = {"shcore.dll", "compstui.dll",
-                                         "uxtheme.dll"};
-constexpr char kAppOverrides[] =
-    "Software\\Wine\\AppDefaults\\RemoveLogo.exe\\DllOverrides";
-constexpr char kAppDefaults[] = "Software\\Wine\\AppDefaults\\RemoveLogo.exe";
-
 class PlantedDllTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kAppOverrides, 0, nullptr, 0,
-                              KEY_SET_VALUE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    constexpr char kNativeFirst[] = "native,builtin";
-    const LSTATUS set =
-        RegSetValueExA(key, "uxtheme", 0, REG_SZ,
-                       reinterpret_cast<const BYTE*>(kNativeFirst),
-                       sizeof kNativeFirst);
-    RegCloseKey(key);
-    ASSERT_EQ(set, ERROR_SUCCESS);
-    for (const char* name : kPlantedNames) {
-      fs::copy_file(g_planted_dll, app_ / name);
-    }
+    ASSERT_TRUE(Plant(g_planted_dll, app_, "RemoveLogo.exe"));
   }
 
   void TearDown() override {
-    RegDeleteKeyA(HKEY_CURRENT_USER, kAppOverrides);
-    RegDeleteKeyA(HKEY_CURRENT_USER, kAppDefaults);
+    Unplant("RemoveLogo.exe");
     UiTest::TearDown();
   }
 };
@@ -349,17 +325,14 @@ TEST_F(PlantedDllTest, NoneIsLoadedAndTheRunSucceeds) {
 
   ExpectOneBox(report, Outcome::kSuccess);
   EXPECT_TRUE(SameBytes(ReadFile(rco_), Patched(rco, blank)));
-  for (const char* name : kPlantedNames) {
-    EXPECT_FALSE(fs::exists(app_ / (std::string(name) + ".loaded")))
-        << "the " << name << " beside the program was loaded into it";
-  }
+  EXPECT_TRUE(NoneLoaded(app_));
 }
 
-// Run by cut-off-writes, which made the folder before it started this
+// Run by with-faulty-files, which made the folder before it started this
 // process with every write past some offset refused.
 TEST(WriteCutOffTest, ShowsTheFailedWriteAndKeepsTheRestOfTheFile) {
-  const char* folder = std::getenv("CUT_OFF_FOLDER");
-  if (folder == nullptr) GTEST_SKIP() << "runs under cut-off-writes";
+  const char* folder = std::getenv("FAULT_FOLDER");
+  if (folder == nullptr) GTEST_SKIP() << "runs under with-faulty-files";
   const fs::path dir = fs::path(folder).make_preferred();
   const fs::path rco = dir / "theme.rco";
 

@@ -1,21 +1,22 @@
-# The shipped 32-bit RemoveLogo.exe itself, with the i686 test programs,
-# under 32-bit Wine in an emulated i386 Debian guest: this machine cannot run
-# i386 code. The guest is built once per machine and cached.
+# The shipped 32-bit programs themselves, with the i686 test programs, under
+# 32-bit Wine in an emulated i386 Debian guest: this machine cannot run i386
+# code. The guest is built once per machine and cached.
 set(GUEST_SCRIPTS ${CMAKE_CURRENT_LIST_DIR})
 set(GUEST_JOB ${CMAKE_BINARY_DIR}/i386-guest)
 
-# The same runs as under Wine on x86-64, one line each: NAME PROGRAM
-# CUT_OFF_OFFSET (0 for none) CASES.
+# The same runs as under Wine on x86-64, each program under test taken from
+# the release zip by its file name.
 set(runs "")
 set(run_names "")
-foreach(program blank_logo_test ui_test)
-  string(APPEND runs "${program} ${program} 0 -${CUT_OFF_CASES}\n")
-  list(APPEND run_names ${program})
-  foreach(offset IN LISTS CUT_OFF_OFFSETS)
-    set(name ${program}_cut_off_at_${offset})
-    string(APPEND runs "${name} ${program} ${offset} ${CUT_OFF_CASES}\n")
-    list(APPEND run_names ${name})
-  endforeach()
+foreach(run IN LISTS WINDOWS_RUNS)
+  string(REPLACE " " ";" fields ${run})
+  list(GET fields 0 name)
+  list(GET fields 2 program)
+  if(NOT program STREQUAL "-")
+    string(REPLACE " ${program} " " ${program}.exe " run ${run})
+  endif()
+  string(APPEND runs "${run}\n")
+  list(APPEND run_names ${name})
 endforeach()
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/i386-guest-runs "${runs}")
 
@@ -28,7 +29,7 @@ add_test(NAME i386_guest_run
           ${CMAKE_BINARY_DIR}/${RELEASE_ZIP_NAME}.zip
           ${CMAKE_CURRENT_BINARY_DIR}/i386-guest-runs
           $<TARGET_FILE:blank_logo_test> $<TARGET_FILE:ui_test>
-          $<TARGET_FILE:planted_dll>)
+          $<TARGET_FILE:remove_logo_cli_test> $<TARGET_FILE:planted_dll>)
 set_tests_properties(i386_guest_run PROPERTIES
   FIXTURES_REQUIRED i386_guest_image FIXTURES_SETUP i386_guest_results
   TIMEOUT 1800)
@@ -38,6 +39,6 @@ foreach(name IN LISTS run_names)
     COMMAND ${GUEST_SCRIPTS}/show-result ${GUEST_JOB} ${name})
   set_tests_properties(i386_${name} PROPERTIES
     FIXTURES_REQUIRED i386_guest_results
-    # Skipped means a cut-off folder never reached the program.
+    # Skipped means a fault's folder never reached the program.
     FAIL_REGULAR_EXPRESSION "SKIPPED")
 endforeach()

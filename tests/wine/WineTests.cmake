@@ -11,31 +11,36 @@ add_test(NAME wine_session_stop
 set_tests_properties(wine_session_start PROPERTIES FIXTURES_SETUP wine)
 set_tests_properties(wine_session_stop PROPERTIES FIXTURES_CLEANUP wine)
 
-add_test(NAME blank_logo_test
-  COMMAND blank_logo_test --gtest_filter=-${CUT_OFF_CASES})
-# Wine's Z: drive is the Unix root.
-add_test(NAME ui_test
-  COMMAND ui_test Z:$<TARGET_FILE:RemoveLogo> --gtest_filter=-${CUT_OFF_CASES})
-set(WINE_TESTS blank_logo_test ui_test)
-
-# Writes cut off by the system, on Windows' C runtime: cut-off-writes makes
-# the files, then starts only the test program with the limit.
-foreach(offset IN LISTS CUT_OFF_OFFSETS)
-  set(cut_off ${CMAKE_CURRENT_LIST_DIR}/cut-off-writes ${offset}
-      ${CMAKE_CURRENT_BINARY_DIR}/cut-off-at-${offset})
-  add_test(NAME blank_logo_test_cut_off_at_${offset}
-    COMMAND ${cut_off}-core --
-            ${WINE_RUN} $<TARGET_FILE:blank_logo_test>
-            --gtest_filter=${CUT_OFF_CASES})
-  add_test(NAME ui_test_cut_off_at_${offset}
-    COMMAND ${cut_off}-ui $<TARGET_FILE:RemoveLogo> --
-            ${WINE_RUN} $<TARGET_FILE:ui_test> Z:$<TARGET_FILE:RemoveLogo>
-            --gtest_filter=${CUT_OFF_CASES})
-  # Skipped means the folder never reached the program.
-  set_tests_properties(blank_logo_test_cut_off_at_${offset}
-    ui_test_cut_off_at_${offset} PROPERTIES FAIL_REGULAR_EXPRESSION "SKIPPED")
-  list(APPEND WINE_TESTS
-    blank_logo_test_cut_off_at_${offset} ui_test_cut_off_at_${offset})
+# Under a fault, with-faulty-files makes the files, then starts only the
+# test program with it.
+set(WINE_TESTS "")
+foreach(run IN LISTS WINDOWS_RUNS)
+  string(REPLACE " " ";" run ${run})
+  list(GET run 0 name)
+  list(GET run 1 test_program)
+  list(GET run 2 program)
+  list(GET run 3 fault)
+  list(GET run 4 cases)
+  # Wine's Z: drive is the Unix root.
+  set(program_argument "")
+  set(app_files "")
+  if(NOT program STREQUAL "-")
+    set(program_argument Z:$<TARGET_FILE:${program}>)
+    set(app_files $<TARGET_FILE:${program}>)
+  endif()
+  if(fault STREQUAL "-")
+    add_test(NAME ${name}
+      COMMAND ${test_program} ${program_argument} --gtest_filter=${cases})
+  else()
+    add_test(NAME ${name}
+      COMMAND ${CMAKE_CURRENT_LIST_DIR}/with-faulty-files ${fault}
+              ${CMAKE_CURRENT_BINARY_DIR}/${name} ${app_files} --
+              ${WINE_RUN} $<TARGET_FILE:${test_program}> ${program_argument}
+              --gtest_filter=${cases})
+    # Skipped means the folder never reached the program.
+    set_tests_properties(${name} PROPERTIES FAIL_REGULAR_EXPRESSION "SKIPPED")
+  endif()
+  list(APPEND WINE_TESTS ${name})
 endforeach()
 
 set_tests_properties(wine_session_start wine_session_stop ${WINE_TESTS}

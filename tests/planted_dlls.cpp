@@ -1,0 +1,59 @@
+#include "planted_dlls.h"
+
+#include <windows.h>
+
+namespace {
+
+constexpr const char* kPlantedNames[] = {"shcore.dll", "compstui.dll",
+                                         "uxtheme.dll"};
+
+std::string AppDefaults(const std::string& program_name) {
+  return "Software\\Wine\\AppDefaults\\" + program_name;
+}
+
+}  // namespace
+
+testing::AssertionResult Plant(const fs::path& planted_dll,
+                               const fs::path& folder,
+                               const std::string& program_name) {
+  const std::string overrides = AppDefaults(program_name) + "\\DllOverrides";
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, overrides.c_str(), 0, nullptr, 0,
+                      KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    return testing::AssertionFailure() << "cannot create " << overrides;
+  }
+  constexpr char kNativeFirst[] = "native,builtin";
+  const LSTATUS set = RegSetValueExA(
+      key, "uxtheme", 0, REG_SZ, reinterpret_cast<const BYTE*>(kNativeFirst),
+      sizeof kNativeFirst);
+  RegCloseKey(key);
+  if (set != ERROR_SUCCESS) {
+    return testing::AssertionFailure() << "cannot set " << overrides;
+  }
+  for (const char* name : kPlantedNames) {
+    std::error_code error;
+    if (!fs::copy_file(planted_dll, folder / name, error)) {
+      return testing::AssertionFailure()
+             << "cannot plant " << name << ": " << error.message();
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+void Unplant(const std::string& program_name) {
+  const std::string defaults = AppDefaults(program_name);
+  RegDeleteKeyA(HKEY_CURRENT_USER, (defaults + "\\DllOverrides").c_str());
+  RegDeleteKeyA(HKEY_CURRENT_USER, defaults.c_str());
+}
+
+testing::AssertionResult NoneLoaded(const fs::path& folder) {
+  testing::AssertionResult result = testing::AssertionSuccess();
+  for (const char* name : kPlantedNames) {
+    if (fs::exists(folder / (std::string(name) + ".loaded"))) {
+      result = testing::AssertionFailure()
+               << result.message() << "the " << name
+               << " beside the program was loaded into it; ";
+    }
+  }
+  return result;
+}

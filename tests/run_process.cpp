@@ -1,0 +1,173 @@
+#include "run_process.h"
+
+#include "test_files.h"
+
+#include <cstdlib>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// A hung program is stopped, so that its test fails instead of hanging.
+constexpr unsigned kTimeLimitSeconds = 20;
+
+std::string ReadText(const fs::path& path) {
+  const Bytes bytes = ReadFile(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+#ifdef _WIN32
+std::wstring Widen(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(),
+                                       static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                      wide.data(), size);
+  return wide;
+}
+
+// Quoted where needed, so that the C runtime splits the command line back
+// into the same arguments; a name with a space is quoted, as a user types
+// it.
+void AppendArgument(std::wstring& line, const std::wstring& argument) {
+  line += L' ';
+  if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) {
+    line += argument;
+    return;
+  }
+  line += L'"';
+  std::size_t backslashes = 0;
+  for (const wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    line.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    line += c;
+  }
+  line.append(2 * backslashes, L'\\');
+  line += L'"';
+}
+
+// Windows text ends its lines in CRLF; compared as lines, with "\n", and
+// a line that ends otherwise is shown.
+std::string AsLines(const std::string& text) {
+  std::string lines;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) lines += "[LF without CR]";
+    lines += text[i];
+  }
+  return lines;
+}
+
+HANDLE OpenForChild(const fs::path& path, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     &inherited, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+#endif
+
+}  // namespace
+
+#ifdef _WIN32
+Result RunProcess(const Launch& launch, const fs::path& capture) {
+  const fs::path out = capture / "stdout";
+  const fs::path err = capture / "stderr";
+  std::wstring line = L"\"" + launch.program.wstring() + L"\"";
+  for (const std::string& arg : launch.args) AppendArgument(line, Widen(arg));
+  HANDLE in = OpenForChild(L"NUL", GENERIC_READ, OPEN_EXISTING);
+  HANDLE out_file = OpenForChild(launch.stdout_path.empty() ? out : launch.stdout_path,
+                                 GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE err_file = OpenForChild(err, GENERIC_WRITE, CREATE_ALWAYS);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out_file;
+  startup.hStdError = err_file;
+  PROCESS_INFORMATION process{};
+  // A console of its own, as in a Command Prompt, without a window.
+  const bool started =
+      CreateProcessW(launch.program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                     CREATE_NO_WINDOW, nullptr, launch.directory.c_str(),
+                     &startup, &process) != 0;
+  for (HANDLE handle : {in, out_file, err_file}) CloseHandle(handle);
+  Result result;
+  if (!started) {
+    result.err = "[could not start " + launch.program.string() + "]";
+    return result;
+  }
+  const DWORD limit = kTimeLimitSeconds * 1000 * PatienceFactor();
+  const bool ended = WaitForSingleObject(process.hProcess, limit) == WAIT_OBJECT_0;
+  if (!ended) {
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, INFINITE);
+  }
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  result.status = ended ? static_cast<int>(status) : -1;
+  result.out = launch.stdout_path.empty() ? AsLines(ReadText(out)) : "";
+  result.err = AsLines(ReadText(err));
+  if (!ended) {
+    result.err += "[stopped after " + std::to_string(limit / 1000) + " s]";
+  }
+  return result;
+}
+#else
+Result RunProcess(const Launch& launch, const fs::path& capture) {
+  const fs::path out = capture / "stdout";
+  const fs::path err = capture / "stderr";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> argv;
+    std::string program = launch.program.string();
+    argv.push_back(program.data());
+    std::vector<std::string> args = launch.args;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const fs::path& out_path =
+        launch.stdout_path.empty() ? out : launch.stdout_path;
+    const int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out_fd < 0 || err_fd < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0 ||
+        chdir(launch.directory.c_str()) != 0) {
+      _exit(126);
+    }
+    if (launch.file_size_limit != RLIM_INFINITY) {
+      // Ignored, the signal turns into a refused write the program sees.
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{launch.file_size_limit, launch.file_size_limit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
+    if (launch.drop_root && geteuid() == 0 &&
+        (setgid(65534) != 0 || setuid(65534) != 0)) {
+      _exit(126);
+    }
+    alarm(kTimeLimitSeconds * PatienceFactor());
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  Result result;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = launch.stdout_path.empty() ? ReadText(out) : "";
+  result.err = ReadText(err);
+  if (WIFSIGNALED(status)) {
+    result.err += "[killed by signal " + std::to_string(WTERMSIG(status)) + "]";
+  }
+  return result;
+}
+#endif
