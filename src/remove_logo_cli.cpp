@@ -5,15 +5,17 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #ifdef _WIN32
-#include <cwchar>
-
+#include <io.h>
 #include <windows.h>
+
+#include <cwchar>
 
 #include "blank_logo_beside_executable.h"
 
@@ -63,32 +65,92 @@ constexpr option kOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-void ReportFailure(const char* file, Outcome outcome) {
-  std::fprintf(stderr, "%s: %s: %s\n", kProgram, file, OutcomeText(outcome));
+#ifdef _WIN32
+// A console shows bytes in its own code page, not in the program's: text
+// for one goes to it in UTF-16, so that names in every script show as they
+// are. Files and pipes get the bytes.
+bool WriteText(std::FILE* stream, const char* text) {
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  DWORD mode = 0;
+  if (GetConsoleMode(handle, &mode) == 0) return std::fputs(text, stream) >= 0;
+  std::fflush(stream);
+  const int units = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  if (units <= 0) return false;
+  const auto size = static_cast<std::size_t>(units) * sizeof(wchar_t);
+  auto* wide = static_cast<wchar_t*>(std::malloc(size));
+  if (wide == nullptr) return false;
+  DWORD written = 0;
+  const bool whole =
+      MultiByteToWideChar(CP_ACP, 0, text, -1, wide, units) == units &&
+      WriteConsoleW(handle, wide, static_cast<DWORD>(units - 1), &written,
+                    nullptr) != 0 &&
+      written == static_cast<DWORD>(units - 1);
+  std::free(wide);
+  return whole;
+}
+#else
+bool WriteText(std::FILE* stream, const char* text) {
+  return std::fputs(text, stream) >= 0;
+}
+#endif
+
+// Every message the program writes, formatted whole and written at once.
+bool Say(std::FILE* stream, const char* format, ...) {
+  char fits[1024];
+  std::va_list arguments;
+  va_start(arguments, format);
+  const int length = std::vsnprintf(fits, sizeof fits, format, arguments);
+  va_end(arguments);
+  if (length < 0) return false;
+  const auto size = static_cast<std::size_t>(length) + 1;
+  if (size <= sizeof fits) return WriteText(stream, fits);
+  // A name as long as the command line allows.
+  auto* text = static_cast<char*>(std::malloc(size));
+  if (text == nullptr) return false;
+  va_start(arguments, format);
+  std::vsnprintf(text, size, format, arguments);
+  va_end(arguments);
+  const bool written = WriteText(stream, text);
+  std::free(text);
+  return written;
 }
 
-// Why the first write to standard output failed: later calls may change
-// errno before the end, and some C runtimes' fflush leaves it unset.
+void ReportFailure(const char* file, Outcome outcome) {
+  Say(stderr, "%s: %s: %s\n", kProgram, file, OutcomeText(outcome));
+}
+
+// Why the first write to standard output failed, once one has: later calls
+// may change errno, and some C runtimes' fflush leaves it unset.
+bool g_output_failed = false;
 int g_output_errno = 0;
+
+void NoteOutputFailure(int error) {
+  if (g_output_failed) return;
+  g_output_failed = true;
+  g_output_errno = error;
+}
 
 // Every line of standard output goes through here.
 void Print(const char* format, const char* first, const char* second) {
   errno = 0;
-  std::printf(format, first, second);
-  if (g_output_errno == 0 && std::ferror(stdout) != 0) g_output_errno = errno;
+  if (!Say(stdout, format, first, second) || std::ferror(stdout) != 0) {
+    NoteOutputFailure(errno);
+  }
 }
 
 // As the GNU tools do: lines that never reached standard output are a
 // failure, told on standard error.
 int Finish(int status) {
   errno = 0;
-  if (std::fflush(stdout) != 0 && g_output_errno == 0) g_output_errno = errno;
-  if (std::ferror(stdout) == 0) return status;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    NoteOutputFailure(errno);
+  }
+  if (!g_output_failed) return status;
   if (g_output_errno != 0) {
-    std::fprintf(stderr, "%s: write error: %s\n", kProgram,
-                 std::strerror(g_output_errno));
+    Say(stderr, "%s: write error: %s\n", kProgram,
+        std::strerror(g_output_errno));
   } else {
-    std::fprintf(stderr, "%s: write error\n", kProgram);
+    Say(stderr, "%s: write error\n", kProgram);
   }
   return kExitFailure;
 }
@@ -205,8 +267,9 @@ bool Add(Matched& matched, const wchar_t* name) {
     matched.names = static_cast<FileName*>(grown);
     matched.room = room;
   }
-  return WideCharToMultiByte(CP_ACP, 0, name, -1, matched.names[matched.count++],
-                             kMaxPathBytes, nullptr, nullptr) != 0;
+  return WideCharToMultiByte(CP_ACP, 0, name, -1,
+                             matched.names[matched.count++], kMaxPathBytes,
+                             nullptr, nullptr) != 0;
 }
 
 int CompareNames(const void* a, const void* b) {
@@ -310,12 +373,12 @@ int main(int argc, char** argv) {
         Print("%s %s\n", kProgram, REMOVE_LOGO_VERSION);
         return Finish(0);
       default:  // getopt has said what was wrong
-        std::fputs(kUsage, stderr);
+        Say(stderr, "%s", kUsage);
         return kExitUsage;
     }
   }
   if (optind == argc) {
-    std::fprintf(stderr, "%s: no RCO file given\n%s", kProgram, kUsage);
+    Say(stderr, "%s: no RCO file given\n%s", kProgram, kUsage);
     return kExitUsage;
   }
 

@@ -445,8 +445,8 @@ TEST_F(CliTest, OutputThatCannotBeWrittenIsAFailure) {
     EXPECT_EQ(result.status, 1) << shown;
     EXPECT_EQ(result.err, "remove-logo: write error: No space left on device\n")
         << shown;
-    EXPECT_TRUE(SameBytes(Contents("a.rco"), c.patches ? Patched(a, blank_) : a))
-        << shown;
+    const Bytes expected = c.patches ? Patched(a, blank_) : a;
+    EXPECT_TRUE(SameBytes(Contents("a.rco"), expected)) << shown;
   }
 }
 
@@ -486,8 +486,8 @@ TEST_P(PatternTest, PatchesEachMatchAndNoOtherFile) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     const auto& [name, bytes] = files[i];
     const bool matched = patches && i < c.matching.size();
-    EXPECT_TRUE(SameBytes(Contents(name), matched ? Patched(bytes, blank_) : bytes))
-        << name;
+    const Bytes expected = matched ? Patched(bytes, blank_) : bytes;
+    EXPECT_TRUE(SameBytes(Contents(name), expected)) << name;
   }
 }
 
@@ -554,6 +554,44 @@ INSTANTIATE_TEST_SUITE_P(
                     "a.rco: not patched\n",
                     ""}),
     CaseName());
+
+// A console shows the bytes it gets in its own code page, here that of a
+// Western Command Prompt: names in other scripts must still show as they
+// are, and the lines stay in order.
+TEST_F(CliTest, NamesShowInAConsoleOfAnotherCodePage) {
+  const std::string name = "テーマ ☃.rco";
+  const Bytes rco = MakeRco(name, kRcoFileSize);
+  FreeConsole();
+  ASSERT_TRUE(AllocConsole());
+  ASSERT_TRUE(SetConsoleOutputCP(437));
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  HANDLE screen = CreateConsoleScreenBuffer(
+      GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+      &inherited, CONSOLE_TEXTMODE_BUFFER, nullptr);
+  ASSERT_NE(screen, INVALID_HANDLE_VALUE);
+  Launch launch{program_, {name, "ない.rco"}, work_};
+  launch.console_screen = screen;
+
+  const Result result = RunProcess(launch, capture_);
+
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  ASSERT_TRUE(GetConsoleScreenBufferInfo(screen, &info));
+  std::wstring shown;
+  for (SHORT row = 0; row < 2; ++row) {
+    std::wstring line(static_cast<std::size_t>(info.dwSize.X), L' ');
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(screen, line.data(), info.dwSize.X,
+                                COORD{0, row}, &read);
+    shown += line.substr(0, line.find_last_not_of(L' ') + 1) + L"\n";
+  }
+  CloseHandle(screen);
+  FreeConsole();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(shown,
+            L"\u30c6\u30fc\u30de \u2603.rco: Successfully removed the logo!\n"
+            L"remove-logo: \u306a\u3044.rco: Cannot read the rco file\n");
+  EXPECT_TRUE(SameBytes(Contents(name), Patched(rco, blank_)));
+}
 
 class PlantedDllTest : public CliTest {
  protected:
@@ -636,7 +674,8 @@ TEST(ReadOnlyTest, IsToldUnchangedAndTheNextFileIsDone) {
 int wmain(int argc, wchar_t** argv) {
   testing::InitGoogleTest(&argc, argv);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: remove_logo_cli_test PATH-TO-remove-logo.exe\n");
+    std::fprintf(stderr,
+                 "usage: remove_logo_cli_test PATH-TO-remove-logo.exe\n");
     return 2;
   }
   g_program = argv[1];

@@ -1,16 +1,17 @@
 #include "run_process.h"
 
-#include "test_files.h"
-
 #include <cstdlib>
+
+#include "test_files.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <csignal>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 namespace {
@@ -26,8 +27,8 @@ std::string ReadText(const fs::path& path) {
 #ifdef _WIN32
 std::wstring Widen(const std::string& utf8) {
   if (utf8.empty()) return {};
-  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(),
-                                       static_cast<int>(utf8.size()), nullptr, 0);
+  const int size = MultiByteToWideChar(
+      CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
                       wide.data(), size);
@@ -39,7 +40,8 @@ std::wstring Widen(const std::string& utf8) {
 // it.
 void AppendArgument(std::wstring& line, const std::wstring& argument) {
   line += L' ';
-  if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) {
+  if (!argument.empty() &&
+      argument.find_first_of(L" \t\"") == std::wstring::npos) {
     line += argument;
     return;
   }
@@ -64,7 +66,8 @@ std::string AsLines(const std::string& text) {
   std::string lines;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) lines += "[LF without CR]";
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+      lines += "[LF without CR]";
     lines += text[i];
   }
   return lines;
@@ -86,8 +89,9 @@ Result RunProcess(const Launch& launch, const fs::path& capture) {
   std::wstring line = L"\"" + launch.program.wstring() + L"\"";
   for (const std::string& arg : launch.args) AppendArgument(line, Widen(arg));
   HANDLE in = OpenForChild(L"NUL", GENERIC_READ, OPEN_EXISTING);
-  HANDLE out_file = OpenForChild(launch.stdout_path.empty() ? out : launch.stdout_path,
-                                 GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE out_file =
+      OpenForChild(launch.stdout_path.empty() ? out : launch.stdout_path,
+                   GENERIC_WRITE, CREATE_ALWAYS);
   HANDLE err_file = OpenForChild(err, GENERIC_WRITE, CREATE_ALWAYS);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -95,12 +99,18 @@ Result RunProcess(const Launch& launch, const fs::path& capture) {
   startup.hStdInput = in;
   startup.hStdOutput = out_file;
   startup.hStdError = err_file;
+  // A console of its own, as in a Command Prompt, without a window; or
+  // this process's, with its screen.
+  DWORD flags = CREATE_NO_WINDOW;
+  if (launch.console_screen != nullptr) {
+    startup.hStdOutput = startup.hStdError = launch.console_screen;
+    flags = 0;
+  }
   PROCESS_INFORMATION process{};
-  // A console of its own, as in a Command Prompt, without a window.
   const bool started =
-      CreateProcessW(launch.program.c_str(), line.data(), nullptr, nullptr, TRUE,
-                     CREATE_NO_WINDOW, nullptr, launch.directory.c_str(),
-                     &startup, &process) != 0;
+      CreateProcessW(launch.program.c_str(), line.data(), nullptr, nullptr,
+                     TRUE, flags, nullptr, launch.directory.c_str(), &startup,
+                     &process) != 0;
   for (HANDLE handle : {in, out_file, err_file}) CloseHandle(handle);
   Result result;
   if (!started) {
@@ -108,7 +118,8 @@ Result RunProcess(const Launch& launch, const fs::path& capture) {
     return result;
   }
   const DWORD limit = kTimeLimitSeconds * 1000 * PatienceFactor();
-  const bool ended = WaitForSingleObject(process.hProcess, limit) == WAIT_OBJECT_0;
+  const bool ended =
+      WaitForSingleObject(process.hProcess, limit) == WAIT_OBJECT_0;
   if (!ended) {
     TerminateProcess(process.hProcess, 1);
     WaitForSingleObject(process.hProcess, INFINITE);
@@ -139,10 +150,11 @@ Result RunProcess(const Launch& launch, const fs::path& capture) {
     argv.push_back(nullptr);
     const fs::path& out_path =
         launch.stdout_path.empty() ? out : launch.stdout_path;
-    const int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out_fd =
+        open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out_fd < 0 || err_fd < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0 ||
-        chdir(launch.directory.c_str()) != 0) {
+    if (out_fd < 0 || err_fd < 0 || dup2(out_fd, 1) < 0 ||
+        dup2(err_fd, 2) < 0 || chdir(launch.directory.c_str()) != 0) {
       _exit(126);
     }
     if (launch.file_size_limit != RLIM_INFINITY) {

@@ -23,7 +23,11 @@ struct Launch {
   std::vector<std::string> args;  // in UTF-8
   fs::path directory;
   fs::path stdout_path = {};  // instead of the capture, when not empty
-#ifndef _WIN32
+#ifdef _WIN32
+  // A screen buffer of this process's console: both standard output and
+  // error go to it, as in a Command Prompt, instead of the capture.
+  void* console_screen = nullptr;
+#else
   rlim_t file_size_limit = RLIM_INFINITY;
   bool drop_root = false;  // permissions bind root only through another user
 #endif

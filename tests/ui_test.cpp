@@ -60,7 +60,8 @@ class UiTest : public FolderTest {
   SessionReport Use(std::vector<std::wstring> typed,
                     std::wstring arguments = L"") {
     return UseProgram({(app_ / "RemoveLogo.exe").wstring(),
-                       std::move(arguments), work_.wstring(), std::move(typed)});
+                       std::move(arguments), work_.wstring(),
+                       std::move(typed)});
   }
 
   fs::path app_;
@@ -284,8 +285,9 @@ TEST_P(NamesTest, PatchesTheFile) {
   const Bytes original = Pattern(kRcoFileSize, 11);
   WriteFile(rco, original);
 
-  const SessionReport report = UseProgram({(folder / "RemoveLogo.exe").wstring(),
-                                           L"", work_.wstring(), {rco.wstring()}});
+  const SessionReport report =
+      UseProgram({(folder / "RemoveLogo.exe").wstring(), L"",
+                  work_.wstring(), {rco.wstring()}});
 
   ExpectOneBox(report, Outcome::kSuccess);
   EXPECT_TRUE(SameBytes(ReadFile(rco), Patched(original, blank)));
