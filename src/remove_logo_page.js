@@ -8,28 +8,25 @@ const removeLogoPage = (() => {
 
   // The file system takes the bytes over rather than copying them. null
   // leaves the file missing, as a file the browser could not read is.
+  // Whether the file was placed.
   function place(path, bytes) {
-    if (bytes === null) return;
+    if (bytes === null) return false;
     const stream = FS.open(path, 'w');
     FS.write(stream, bytes, 0, bytes.length, 0, true);
     FS.close(stream);
-  }
-
-  // No file's bytes stay in the page between runs.
-  function removeCopies() {
-    for (const path of [paths.blank, paths.rco]) {
-      if (FS.analyzePath(path).exists) FS.unlink(path);
-    }
+    return true;
   }
 
   // One run of the core on bytes in memory: its outcome, and a copy of the
-  // patched file when it succeeded.
+  // patched file when it succeeded. No file's bytes stay in the page after
+  // it.
   function patchBytes(blank, rco) {
-    place(paths.blank, blank);
-    place(paths.rco, rco);
+    const placedBlank = place(paths.blank, blank);
+    const placedRco = place(paths.rco, rco);
     const outcome = _PageRemoveLogo();
     const patched = _PageSucceeded(outcome) ? FS.readFile(paths.rco) : null;
-    removeCopies();
+    if (placedBlank) FS.unlink(paths.blank);
+    if (placedRco) FS.unlink(paths.rco);
     return { outcome, patched };
   }
 
