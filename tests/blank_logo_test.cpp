@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <utility>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -137,25 +136,11 @@ TEST(CheckLengthsTest, TellsTheFirstCheckThatFailsInTheOrderFilesAreMet) {
 // Sparse files past what a 32-bit length holds: each is told by its length
 // and keeps it, and none is read.
 TEST_F(FilesTest, HugeFilesAreRejectedByTheirLengthAndKeepIt) {
-  const std::uintmax_t four_gib = std::uintmax_t{1} << 32;
-  const struct {
-    std::uintmax_t blank;
-    std::uintmax_t rco;
-    Outcome expected;
-  } cases[] = {
-      {100, 3 * (four_gib / 4), Outcome::kRcoSizeMismatch},
-      {100, four_gib, Outcome::kRcoSizeMismatch},
-      {100, four_gib + kRcoFileSize, Outcome::kRcoSizeMismatch},
-      {four_gib, kRcoFileSize, Outcome::kBlankLogoTooLong},
-      {four_gib + 100, kRcoFileSize, Outcome::kBlankLogoTooLong},
-  };
-  for (const auto& c : cases) {
-    for (const auto& [path, size] : {std::pair{blank_, c.blank},
-                                     std::pair{rco_, c.rco}}) {
-      MakeSparseFile(path, size);
-    }
-    EXPECT_EQ(RemoveLogo(blank_.c_str(), rco_.c_str()), c.expected)
-        << "blank logo " << c.blank << ", RCO file " << c.rco;
+  for (const HugeFilesCase& c : kHugeFilesCases) {
+    SCOPED_TRACE(testing::PrintToString(c));
+    MakeSparseFile(blank_, c.blank);
+    MakeSparseFile(rco_, c.rco);
+    EXPECT_EQ(RemoveLogo(blank_.c_str(), rco_.c_str()), c.expected);
     EXPECT_EQ(FileSize(rco_), c.rco);
   }
 }

@@ -11,11 +11,19 @@ std::string AppDefaults(const std::string& program_name) {
   return "Software\\Wine\\AppDefaults\\" + program_name;
 }
 
+// Beside the running test program; empty if its path will not fit.
+fs::path PlantedDll() {
+  wchar_t self[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return {};
+  return fs::path(self).replace_filename("planted.dll");
+}
+
 }  // namespace
 
-testing::AssertionResult Plant(const fs::path& planted_dll,
-                               const fs::path& folder,
+testing::AssertionResult Plant(const fs::path& folder,
                                const std::string& program_name) {
+  const fs::path planted_dll = PlantedDll();
   const std::string overrides = AppDefaults(program_name) + "\\DllOverrides";
   HKEY key = nullptr;
   if (RegCreateKeyExA(HKEY_CURRENT_USER, overrides.c_str(), 0, nullptr, 0,

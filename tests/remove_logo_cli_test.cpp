@@ -29,7 +29,6 @@ fs::path g_program;  // remove-logo as built
 constexpr long kMissing = -1;
 constexpr long kFolder = -2;
 #ifdef _WIN32
-fs::path g_planted_dll;  // planted.dll, beside this test program
 constexpr char kProgramName[] = "remove-logo.exe";
 // Wine's view of the Unix device that refuses every write.
 const fs::path kFullDevice = "Z:\\dev\\full";
@@ -597,7 +596,7 @@ class PlantedDllTest : public CliTest {
  protected:
   void SetUp() override {
     CliTest::SetUp();
-    ASSERT_TRUE(Plant(g_planted_dll, app_, kProgramName));
+    ASSERT_TRUE(Plant(app_, kProgramName));
   }
 
   void TearDown() override {
@@ -679,10 +678,6 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   g_program = argv[1];
-  wchar_t self[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return 2;
-  g_planted_dll = fs::path(self).replace_filename("planted.dll");
   return RUN_ALL_TESTS();
 }
 #else

@@ -62,6 +62,22 @@ void MakeSparseFile(const fs::path& path, std::uintmax_t size) {
 std::uintmax_t FileSize(const fs::path& path) { return fs::file_size(path); }
 #endif
 
+namespace {
+constexpr std::uintmax_t kFourGiB = std::uintmax_t{1} << 32;
+}  // namespace
+
+const HugeFilesCase kHugeFilesCases[5] = {
+    {100, 3 * (kFourGiB / 4), Outcome::kRcoSizeMismatch},
+    {100, kFourGiB, Outcome::kRcoSizeMismatch},
+    {100, kFourGiB + kRcoFileSize, Outcome::kRcoSizeMismatch},
+    {kFourGiB, kRcoFileSize, Outcome::kBlankLogoTooLong},
+    {kFourGiB + 100, kRcoFileSize, Outcome::kBlankLogoTooLong},
+};
+
+void PrintTo(const HugeFilesCase& c, std::ostream* out) {
+  *out << "blank logo of " << c.blank << " bytes, RCO file of " << c.rco;
+}
+
 Bytes Patched(Bytes rco, const Bytes& blank) {
   std::fill_n(rco.begin() + kLogoSlotOffset, kLogoSlotSize, 0);
   std::copy(blank.begin(), blank.end(), rco.begin() + kLogoSlotOffset);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "blank_logo.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -21,6 +23,17 @@ Bytes ReadFile(const fs::path& path);
 // the 32-bit C runtime's own calls hold.
 void MakeSparseFile(const fs::path& path, std::uintmax_t size);
 std::uintmax_t FileSize(const fs::path& path);
+
+// Lengths past what 32 bits hold, made as sparse files, and what each pair
+// must give: a 32-bit count would call some unreadable and wrap others onto
+// accepted lengths.
+struct HugeFilesCase {
+  std::uintmax_t blank;
+  std::uintmax_t rco;
+  Outcome expected;
+};
+extern const HugeFilesCase kHugeFilesCases[5];
+void PrintTo(const HugeFilesCase& c, std::ostream* out);
 
 // What a patch must leave: the input with its slot zeroed, then the blank
 // logo copied to the slot's start.

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -20,8 +19,7 @@
 
 namespace {
 
-fs::path g_program;      // RemoveLogo.exe as built
-fs::path g_planted_dll;  // planted.dll, beside this test program
+fs::path g_program;  // RemoveLogo.exe as built
 
 constexpr long kMissing = -1;
 
@@ -199,24 +197,10 @@ TEST_F(UiTest, BlankLogoPathTooLongForWindowsIsNotRead) {
 // Sparse files whose lengths a 32-bit count gets wrong: each is told by its
 // length.
 TEST_F(UiTest, HugeFilesAreToldByTheirLength) {
-  const std::uintmax_t four_gib = std::uintmax_t{1} << 32;
-  const struct {
-    std::uintmax_t blank;
-    std::uintmax_t rco;
-    Outcome expected;
-  } cases[] = {
-      {100, 3 * (four_gib / 4), Outcome::kRcoSizeMismatch},
-      {100, four_gib, Outcome::kRcoSizeMismatch},
-      {100, four_gib + kRcoFileSize, Outcome::kRcoSizeMismatch},
-      {four_gib + 100, kRcoFileSize, Outcome::kBlankLogoTooLong},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "blank logo " << c.blank
-                                    << ", RCO file " << c.rco);
-    for (const auto& [path, size] : {std::pair{app_ / kBlankLogoName, c.blank},
-                                     std::pair{rco_, c.rco}}) {
-      MakeSparseFile(path, size);
-    }
+  for (const HugeFilesCase& c : kHugeFilesCases) {
+    SCOPED_TRACE(testing::PrintToString(c));
+    MakeSparseFile(app_ / kBlankLogoName, c.blank);
+    MakeSparseFile(rco_, c.rco);
 
     ExpectOneBox(Use({rco_.wstring()}), c.expected);
     EXPECT_EQ(FileSize(rco_), c.rco);
@@ -310,7 +294,7 @@ class PlantedDllTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    ASSERT_TRUE(Plant(g_planted_dll, app_, "RemoveLogo.exe"));
+    ASSERT_TRUE(Plant(app_, "RemoveLogo.exe"));
   }
 
   void TearDown() override {
@@ -356,9 +340,5 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   g_program = argv[1];
-  wchar_t self[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return 2;
-  g_planted_dll = fs::path(self).replace_filename("planted.dll");
   return RUN_ALL_TESTS();
 }
