@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #ifdef _WIN32
@@ -285,11 +284,11 @@ TEST_F(FilesTest, DevicesCannotBeRead) {
 // Run by with-faulty-files, which made the folder before it started this
 // process with every write past some offset refused.
 TEST(WriteCutOffTest, ReportsTheFailedWriteAndKeepsTheRestOfTheFile) {
-  const char* folder = std::getenv("FAULT_FOLDER");
-  if (folder == nullptr) GTEST_SKIP() << "runs under with-faulty-files";
-  const fs::path dir = fs::path(folder).make_preferred();
-  const std::string rco = (dir / "theme.rco").string();
-  const std::string blank = (dir / "app" / kBlankLogoName).string();
+  const fs::path dir = FaultFolder();
+  if (dir.empty()) GTEST_SKIP() << "runs under with-faulty-files";
+  // The core's paths are in the code page of the manifest, UTF-8.
+  const std::string rco = (dir / "theme.rco").u8string();
+  const std::string blank = (dir / "app" / kBlankLogoName).u8string();
 
   EXPECT_EQ(RemoveLogo(blank.c_str(), rco.c_str()), Outcome::kCannotWriteRco);
   EXPECT_TRUE(SameOutsideSlot(ReadFile(rco), ReadFile(dir / "original.rco")));

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -615,14 +614,9 @@ TEST_F(PlantedDllTest, NoneIsLoadedAndTheRunSucceeds) {
   EXPECT_TRUE(NoneLoaded(app_));
 }
 
-// Run by with-faulty-files, which made FAULT_FOLDER before it started this
+// Run by with-faulty-files, which made the folder before it started this
 // process: theme.rco, its copy original.rco, and app/ with the program and
 // its blank logo.
-fs::path FaultFolder() {
-  const char* folder = std::getenv("FAULT_FOLDER");
-  return folder != nullptr ? fs::path(folder).make_preferred() : fs::path();
-}
-
 Result RunInFaultFolder(const fs::path& folder, std::vector<std::string> args) {
   const fs::path capture = folder / "capture";
   fs::create_directory(capture);

@@ -113,6 +113,17 @@ unsigned PatienceFactor() {
   return scale > 1 ? static_cast<unsigned>(scale) : 1;
 }
 
+// Wide on Windows: the narrow environment holds only the system's code
+// page, and a build folder may be named in any script.
+fs::path FaultFolder() {
+#ifdef _WIN32
+  const wchar_t* folder = _wgetenv(L"FAULT_FOLDER");
+#else
+  const char* folder = std::getenv("FAULT_FOLDER");
+#endif
+  return folder != nullptr ? fs::path(folder).make_preferred() : fs::path();
+}
+
 void FolderTest::SetUp() {
   const auto* info = testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(info->test_suite_name()) + "-" +

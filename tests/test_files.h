@@ -51,6 +51,10 @@ testing::AssertionResult SameOutsideSlot(const Bytes& actual,
 // set where the machine is emulated; at least 1.
 unsigned PatienceFactor();
 
+// The folder that with-faulty-files made before it started this process,
+// as Windows names it; empty when the process runs without it.
+fs::path FaultFolder();
+
 // A fresh folder for each test, removed afterwards.
 class FolderTest : public testing::Test {
  protected:

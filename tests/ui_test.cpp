@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cwchar>
 #include <string>
 #include <utility>
@@ -317,9 +316,8 @@ TEST_F(PlantedDllTest, NoneIsLoadedAndTheRunSucceeds) {
 // Run by with-faulty-files, which made the folder before it started this
 // process with every write past some offset refused.
 TEST(WriteCutOffTest, ShowsTheFailedWriteAndKeepsTheRestOfTheFile) {
-  const char* folder = std::getenv("FAULT_FOLDER");
-  if (folder == nullptr) GTEST_SKIP() << "runs under with-faulty-files";
-  const fs::path dir = fs::path(folder).make_preferred();
+  const fs::path dir = FaultFolder();
+  if (dir.empty()) GTEST_SKIP() << "runs under with-faulty-files";
   const fs::path rco = dir / "theme.rco";
 
   const SessionReport report =
