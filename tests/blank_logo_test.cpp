@@ -286,11 +286,12 @@ TEST_F(FilesTest, DevicesCannotBeRead) {
 TEST(WriteCutOffTest, ReportsTheFailedWriteAndKeepsTheRestOfTheFile) {
   const fs::path dir = FaultFolder();
   if (dir.empty()) GTEST_SKIP() << "runs under with-faulty-files";
+  const fs::path rco = dir / "theme.rco";
   // The core's paths are in the code page of the manifest, UTF-8.
-  const std::string rco = (dir / "theme.rco").u8string();
   const std::string blank = (dir / "app" / kBlankLogoName).u8string();
 
-  EXPECT_EQ(RemoveLogo(blank.c_str(), rco.c_str()), Outcome::kCannotWriteRco);
+  EXPECT_EQ(RemoveLogo(blank.c_str(), rco.u8string().c_str()),
+            Outcome::kCannotWriteRco);
   EXPECT_TRUE(SameOutsideSlot(ReadFile(rco), ReadFile(dir / "original.rco")));
 }
 
