@@ -267,9 +267,12 @@ bool Add(Matched& matched, const wchar_t* name) {
     matched.names = static_cast<FileName*>(grown);
     matched.room = room;
   }
-  return WideCharToMultiByte(CP_ACP, 0, name, -1,
-                             matched.names[matched.count++], kMaxPathBytes,
-                             nullptr, nullptr) != 0;
+  if (WideCharToMultiByte(CP_ACP, 0, name, -1, matched.names[matched.count],
+                          kMaxPathBytes, nullptr, nullptr) == 0) {
+    return false;
+  }
+  ++matched.count;
+  return true;
 }
 
 int CompareNames(const void* a, const void* b) {

@@ -17,10 +17,10 @@ copy="$work/source, grün ツール"
 rm -rf "$work"
 mkdir -p "$work"
 source "$(dirname "$0")/checks.sh"
-configure=(cmake --preset windows-x86 -DBUILD_TESTING=OFF -S "$source" -B)
+configure=(cmake --preset windows-x86 -DBUILD_TESTING=OFF)
 # BUILD [SOURCE]
 build() {
-  { cmake --preset windows-x86 -DBUILD_TESTING=OFF -S "${2:-$source}" -B "$1" &&
+  { "${configure[@]}" -S "${2:-$source}" -B "$1" &&
     cmake --build "$1" --target package; } >"$1.log" 2>&1 ||
     { cat "$1.log"; return 1; }
 }
@@ -35,7 +35,8 @@ copy_source() {
 # Emscripten's folder hidden, in a mount namespace of this command's own.
 stops_without_emscripten() {
   ! unshare --map-root-user --mount bash -c \
-    'mount -t tmpfs none /usr/share/emscripten && "$@"' _ "${configure[@]}" "$1" \
+    'mount -t tmpfs none /usr/share/emscripten && "$@"' _ \
+    "${configure[@]}" -S "$source" -B "$1" \
     >"$1.without.log" 2>&1 || { cat "$1.without.log"; return 1; }
   # CMake wraps the message.
   tr -s ' \n' ' ' <"$1.without.log" | grep -q 'Run scripts/install-deps' ||

@@ -25,16 +25,6 @@ std::string ReadText(const fs::path& path) {
 }
 
 #ifdef _WIN32
-std::wstring Widen(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int size = MultiByteToWideChar(
-      CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                      wide.data(), size);
-  return wide;
-}
-
 // Quoted where needed, so that the C runtime splits the command line back
 // into the same arguments; a name with a space is quoted, as a user types
 // it.
@@ -66,8 +56,9 @@ std::string AsLines(const std::string& text) {
   std::string lines;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
       lines += "[LF without CR]";
+    }
     lines += text[i];
   }
   return lines;
@@ -87,7 +78,9 @@ Result RunProcess(const Launch& launch, const fs::path& capture) {
   const fs::path out = capture / "stdout";
   const fs::path err = capture / "stderr";
   std::wstring line = L"\"" + launch.program.wstring() + L"\"";
-  for (const std::string& arg : launch.args) AppendArgument(line, Widen(arg));
+  for (const std::string& arg : launch.args) {
+    AppendArgument(line, fs::u8path(arg).wstring());
+  }
   HANDLE in = OpenForChild(L"NUL", GENERIC_READ, OPEN_EXISTING);
   HANDLE out_file =
       OpenForChild(launch.stdout_path.empty() ? out : launch.stdout_path,

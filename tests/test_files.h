@@ -19,8 +19,8 @@ Bytes Pattern(std::size_t size, unsigned seed);
 void WriteFile(const fs::path& path, const Bytes& bytes);
 Bytes ReadFile(const fs::path& path);
 
-// A file of size zero bytes that takes no room, and a file's size, past what
-// the 32-bit C runtime's own calls hold.
+// A file of size bytes, all zero, that takes no room on disk, and a file's
+// size: both past what the 32-bit C runtime's own calls hold.
 void MakeSparseFile(const fs::path& path, std::uintmax_t size);
 std::uintmax_t FileSize(const fs::path& path);
 
