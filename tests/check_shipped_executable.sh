@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks what a Windows user downloads: small 32-bit programs that need
-# nothing but Windows' own DLLs, carry one resource, a manifest that makes
-# the ANSI calls and the C runtime speak UTF-8 and names no other assembly,
-# and take ASLR and DEP. No DLL beyond those imported is named for loading
+# nothing but Windows' own DLLs and only functions that Windows XP SP3 has,
+# carry one resource, a manifest in the schema's form that makes the ANSI
+# calls and the C runtime speak UTF-8 and names no other assembly, and take
+# ASLR and DEP. No DLL beyond those imported is named for loading
 # but, in the dialog program, the dialog's own, loaded at run time from the
 # system folder after the search is kept there.
 #   dialog:       RemoveLogo.exe, the GUI program of ANSI calls only
@@ -12,12 +13,19 @@ set -u
 exe=$1
 objdump=$2
 kind=$3
+here=$(dirname "$0")
 headers=$("$objdump" -p "$exe") || exit 1
 sections=$("$objdump" -h "$exe") || exit 1
 dlls=$(sed -n 's/^\s*DLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
-# Import rows: hint, ordinal-or-hint, name.
+# Import rows: hint, ordinal-or-hint, name; each as DLL!function.
 imports=$(sed -n '/^\s*DLL Name:/,/^$/p' <<<"$headers" |
-  awk 'NF == 3 && $1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9]+$/ { print $3 }')
+  awk '/DLL Name:/ { dll = $3 }
+       NF == 3 && $1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9]+$/ { print dll "!" $3 }')
+# The functions a program may import, and the first Windows of each.
+listed=$(grep -v '^#' "$here/windows_imports.txt" | grep .)
+unlisted=$(grep -vxF -f <(awk '{ print $1 }' <<<"$listed") <<<"$imports" | tr '\n' ' ')
+newer=$(awk '{ first = $0; sub(/^[^ ]+ +/, "", first) }
+  first !~ /^Windows (2000|XP|XP SP[123])$/ { print $1 }' <<<"$listed" | tr '\n' ' ')
 names=$(strings -a "$exe") || exit 1
 # Every DLL name the program holds, beyond those it imports: what it can
 # ask for by name.
@@ -34,12 +42,24 @@ if [ -n "${leaf:-}" ] && [ -n "${section_address:-}" ]; then
   offset=$((0x$leaf - (0x$section_address - 0x$image_base) + 0x$section_offset))
   manifest=$(tail -c +$((offset + 1)) "$exe" | head -c $((0x$size)))
 fi
-elements=$(grep -o '<[A-Za-z][A-Za-z0-9]*' <<<"$manifest" | LC_ALL=C sort -u | tr '\n' ' ')
+elements=$(python3 "$here/manifest_elements.py" <<<"$manifest")
+# The schema's form, which XP's loader takes too; the setting's own
+# namespace declared on windowsSettings.
+manifest_form=(
+  "v1:assembly"
+  "v1:assembly/v1:assemblyIdentity"
+  "v1:assembly/v3:application"
+  "v1:assembly/v3:application/v3:windowsSettings"
+  "v1:assembly/v3:application/v3:windowsSettings/ws2019:activeCodePage UTF-8"
+)
+other_elements=$(grep -vxF -f <(printf '%s\n' "${manifest_form[@]}") <<<"$elements" |
+  tr '\n' ' ')
 bytes=$(stat -c %s "$exe")
-source "$(dirname "$0")/checks.sh"
+source "$here/checks.sh"
 has() { grep -qE "$1" <<<"$headers"; }
-imports() { grep -qx "$1" <<<"$imports"; }
+imports() { grep -q "!$1\$" <<<"$imports"; }
 holds() { grep -qx "$1" <<<"$names"; }
+has_element() { grep -qxF "$1" <<<"$elements"; }
 no_wide_imports() { ! grep -E '[a-z0-9]W$' <<<"$imports"; }
 
 check "PE32 for i386" has '^Magic\s+010b\s+\(PE32\)'
@@ -51,11 +71,15 @@ check "symbols stripped" has 'symbols stripped'
 # RT_MANIFEST (24), id 1: the one Windows reads as it creates the process.
 check "one resource: the manifest, id 1 (got: $ids)" \
   bash -c '[[ $1 =~ ^0x000018\ 0x000001\ 0x[0-9a-f]+\ $ ]]' _ "$ids"
-check "the manifest makes the ANSI calls speak UTF-8" grep -qF \
-  '<activeCodePage xmlns="http://schemas.microsoft.com/SMI/2019/WindowsSettings">UTF-8</activeCodePage>' \
-  <<<"$manifest"
-check "the manifest names no other assembly and no other setting (got: $elements)" \
-  test "$elements" = "<activeCodePage <application <assembly <assemblyIdentity <windowsSettings "
+for element in "${manifest_form[@]}"; do
+  check "the manifest has $element" has_element "$element"
+done
+check "the manifest names no other assembly and no other setting (got: $other_elements)" \
+  test -z "$other_elements"
+check "the import list holds nothing newer than Windows XP SP3 (got: $newer)" \
+  test -z "$newer"
+check "imports only functions on the import list (not on it: $unlisted)" \
+  test -z "$unlisted"
 # MinGW's i686 start-up code names its libgcc DLL, but loads it only when
 # it is in the process already.
 case $kind in
