@@ -54,6 +54,10 @@ manifest_form=(
 )
 other_elements=$(grep -vxF -f <(printf '%s\n' "${manifest_form[@]}") <<<"$elements" |
   tr '\n' ' ')
+# The loader refuses a program whose header asks for a newer Windows than
+# itself: XP is 5.1.
+subsystem_version=$(awk '$1 == "MajorSubsystemVersion" { major = $2 }
+  $1 == "MinorSubsystemVersion" { print major "." $2 }' <<<"$headers")
 bytes=$(stat -c %s "$exe")
 source "$here/checks.sh"
 has() { grep -qE "$1" <<<"$headers"; }
@@ -68,6 +72,8 @@ check "ASLR (dynamic base) with relocations" \
   bash -c 'grep -q DYNAMIC_BASE <<<"$1" && grep -q "\.reloc" <<<"$2"' _ "$headers" "$sections"
 check "DEP (NX compatible)" has 'NX_COMPAT'
 check "symbols stripped" has 'symbols stripped'
+check "the header asks for Windows XP (5.1) or older (got: $subsystem_version)" \
+  awk -v v="$subsystem_version" 'BEGIN { split(v, p, "."); exit !(p[1] < 5 || (p[1] == 5 && p[2] <= 1)) }'
 # RT_MANIFEST (24), id 1: the one Windows reads as it creates the process.
 check "one resource: the manifest, id 1 (got: $ids)" \
   bash -c '[[ $1 =~ ^0x000018\ 0x000001\ 0x[0-9a-f]+\ $ ]]' _ "$ids"
