@@ -107,12 +107,6 @@ testing::AssertionResult SameOutsideSlot(const Bytes& actual,
   return SameBytes(masked, original);
 }
 
-unsigned PatienceFactor() {
-  const char* factor = std::getenv("TEST_PATIENCE_FACTOR");
-  const long scale = factor != nullptr ? std::strtol(factor, nullptr, 10) : 1;
-  return scale > 1 ? static_cast<unsigned>(scale) : 1;
-}
-
 // Wide on Windows: the narrow environment holds only the system's code
 // page, and a build folder may be named in any script.
 fs::path FaultFolder() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "blank_logo.h"
+#include "patience.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -46,10 +47,6 @@ testing::AssertionResult SameBytes(const Bytes& actual, const Bytes& expected);
 // slot are the original's.
 testing::AssertionResult SameOutsideSlot(const Bytes& actual,
                                          const Bytes& original);
-
-// How many times longer a test waits for a program: TEST_PATIENCE_FACTOR,
-// set where the machine is emulated; at least 1.
-unsigned PatienceFactor();
 
 // The folder that with-faulty-files made before it started this process,
 // as Windows names it; empty when the process runs without it.

@@ -1,6 +1,6 @@
 #include "ui_driver.h"
 
-#include "test_files.h"
+#include "patience.h"
 
 #include <windows.h>
 
@@ -178,19 +178,22 @@ BOOL CALLBACK AddControl(HWND control, LPARAM param) {
 }
 
 // Reads the box, presses its first button (OK) and waits for it to close.
-MessageBoxView Dismiss(HWND box, const std::string& name,
+MessageBoxView Dismiss(const Session& session, HWND box,
+                       const std::string& name,
                        std::vector<std::string>& problems, Text caption) {
   BoxReading reading{{}, name, &problems};
   reading.view.caption =
       SettledText(box, name + " caption", problems, caption);
   EnumChildWindows(box, AddControl, reinterpret_cast<LPARAM>(&reading));
+  if (session.shown) session.shown(box, name);
   Press(box, IDOK);
   WaitUntilGone(box);
   return reading.view;
 }
 
-void TypeAndOpen(const PROCESS_INFORMATION& process, HWND dialog,
-                 const std::wstring& name, SessionReport& report) {
+void TypeAndOpen(const Session& session, const PROCESS_INFORMATION& process,
+                 HWND dialog, const std::wstring& name,
+                 SessionReport& report) {
   SendMessageW(GetDlgItem(dialog, kFileName), WM_SETTEXT, 0,
                reinterpret_cast<LPARAM>(name.c_str()));
   Press(dialog, IDOK);
@@ -205,7 +208,7 @@ void TypeAndOpen(const PROCESS_INFORMATION& process, HWND dialog,
   const std::string box_name =
       "warning " + std::to_string(report.warnings.size() + 1);
   report.warnings.push_back(
-      Dismiss(warning, box_name, report.problems, Text::kMayBeEmpty));
+      Dismiss(session, warning, box_name, report.problems, Text::kMayBeEmpty));
 }
 
 }  // namespace
@@ -225,9 +228,10 @@ SessionReport UseProgram(const Session& session) {
   if (HWND dialog = WaitForDialog(process, nullptr)) {
     report.dialog_shown = true;
     report.dialog = ViewOpenDialog(dialog);
+    if (session.shown) session.shown(dialog, "dialog");
     for (const std::wstring& name : session.typed) {
       if (!IsWindow(dialog)) break;
-      TypeAndOpen(process, dialog, name, report);
+      TypeAndOpen(session, process, dialog, name, report);
     }
     if (IsWindow(dialog)) {
       Press(dialog, IDCANCEL);
@@ -236,7 +240,7 @@ SessionReport UseProgram(const Session& session) {
     while (HWND box = WaitForDialog(process, nullptr)) {
       const std::string name = "box " + std::to_string(report.boxes.size() + 1);
       report.boxes.push_back(
-          Dismiss(box, name, report.problems, Text::kNonEmpty));
+          Dismiss(session, box, name, report.problems, Text::kNonEmpty));
     }
   }
 

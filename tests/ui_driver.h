@@ -1,6 +1,9 @@
 #ifndef REMOVE_LOGO_UI_DRIVER_H
 #define REMOVE_LOGO_UI_DRIVER_H
 
+#include <windows.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,9 @@ struct Session {
   // Each name is typed into the Open dialog and confirmed with Open; if the
   // dialog is still open afterwards, it is cancelled.
   std::vector<std::wstring> typed;
+  // Called with each window as it is found and read, before it is
+  // answered: the Open dialog ("dialog") and each box ("box 1", ...).
+  std::function<void(HWND window, const std::string& name)> shown = nullptr;
 };
 
 struct SessionReport {
