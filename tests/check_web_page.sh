@@ -15,4 +15,18 @@ check "the WebAssembly inlined" grep -q 'data:application/octet-stream;base64,' 
 check "no file loaded beside it" bash -c '! ls "$(dirname "$1")"/*.wasm 2>/dev/null' _ "$page"
 check "no script, style or link that names another file" no_external_reference
 check "one script, inline" test "$(grep -c '<script' "$page")" = 1
+# The policy must come before anything it governs.
+first_in_head=$(grep -A1 -m1 '<head>' "$page" | tail -n 1)
+policy=$(grep -o '<meta http-equiv="Content-Security-Policy" content="[^"]*"' "$page")
+allows_only_its_own() {
+  for part in "default-src 'none'" "script-src 'wasm-unsafe-eval' 'sha256-" \
+    "style-src 'sha256-" "connect-src 'none'" "form-action 'none'" "base-uri 'none'"; do
+    grep -qF "$part" <<<"$policy" || return 1
+  done
+  ! grep -qE "'unsafe-(inline|eval)'" <<<"$policy"
+}
+check "the head opens with the page's policy" \
+  grep -q '^<meta http-equiv="Content-Security-Policy"' <<<"$first_in_head"
+check "the policy allows nothing but the page's own (got: ${policy#*content=})" \
+  allows_only_its_own
 exit "$failed"
