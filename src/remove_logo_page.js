@@ -38,15 +38,17 @@ const removeLogoPage = (() => {
     }
   }
 
-  // Chromium gives a file that is gone since it was chosen a size of 0; one
-  // read of no bytes tells it from an empty file.
+  // A file's size counts only while the file can still be read: for one
+  // gone or changed since it was chosen, Chromium tells a size of 0, Firefox
+  // and WebKit the size it had. Reading its first byte, or the no bytes of
+  // an empty file, tells.
   async function lengthOf(file) {
-    if (file.size !== 0) return file.size;
-    return (await contents(file)) === null ? unreadable : 0;
+    const probe = file.size === 0 ? file : file.slice(0, 1);
+    return (await contents(probe)) === null ? unreadable : file.size;
   }
 
   // Lengths before contents: a wrong length is told from the sizes, before
-  // a byte of either file is read.
+  // more than a first byte of either file is read.
   async function removeLogo(blankFile, rcoFile) {
     const outcome = _PageCheckLengths(await lengthOf(blankFile),
       await lengthOf(rcoFile));
