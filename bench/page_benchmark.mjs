@@ -1,15 +1,16 @@
 // What patching costs in the page: one file patched through the core (its
 // lengths checked from the sizes, then its bytes patched in one core run, as
 // the page does) against a plain-JavaScript floor that makes the same bytes
-// (copy, fill, set) from the same input, side by side in one Chromium page.
-//   node page_benchmark.mjs remove-logo.html
+// (copy, fill, set) from the same input, side by side in one page, in each
+// engine named (all three when none is).
+//   node page_benchmark.mjs remove-logo.html [ENGINE...]
 import path from 'node:path';
 import os from 'node:os';
 import fs from 'node:fs';
 import { pathToFileURL } from 'node:url';
-import puppeteer from 'puppeteer-core';
+import { kEngines, launch } from './browsers.mjs';
 
-const [pagePath] = process.argv.slice(2);
+const [pagePath, ...named] = process.argv.slice(2);
 const kRounds = 7;
 const kRepetitions = 2000;
 
@@ -55,28 +56,26 @@ function measure(repetitions) {
   return times;
 }
 
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'page-benchmark-'));
-const browser = await puppeteer.launch({
-  executablePath: '/usr/bin/chromium',
-  userDataDir: profile,
-  args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-quic',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
-try {
-  const page = await browser.newPage();
-  await page.goto(pathToFileURL(path.resolve(pagePath)).href);
-  await page.waitForSelector('#remove:not([disabled])');
-  const ratios = [];
-  for (let round = 0; round < kRounds; ++round) {
-    const times = await page.evaluate(measure, kRepetitions);
-    ratios.push(times.core / times.floor);
-    console.log(`round ${round + 1}: core ${(times.core * 1000).toFixed(1)} µs, ` +
-      `floor ${(times.floor * 1000).toFixed(1)} µs, ratio ${ratios.at(-1).toFixed(2)}`);
+async function benchmark(engine) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'page-benchmark-'));
+  const browser = await launch(engine, work);
+  try {
+    const tab = await browser.open(pathToFileURL(path.resolve(pagePath)).href);
+    const ratios = [];
+    console.log(`${engine}: ${await browser.version()}`);
+    for (let round = 0; round < kRounds; ++round) {
+      const times = await tab.evaluate(measure, kRepetitions);
+      ratios.push(times.core / times.floor);
+      console.log(`  round ${round + 1}: core ${(times.core * 1000).toFixed(1)} µs, ` +
+        `floor ${(times.floor * 1000).toFixed(1)} µs, ratio ${ratios.at(-1).toFixed(2)}`);
+    }
+    ratios.sort((a, b) => a - b);
+    console.log(`${engine}: median ratio over ${kRounds} rounds of ${kRepetitions}: ` +
+      `${ratios[kRounds >> 1].toFixed(2)} (${ratios[0].toFixed(2)} to ${ratios.at(-1).toFixed(2)})`);
+  } finally {
+    await browser.close();
+    fs.rmSync(work, { recursive: true, force: true });
   }
-  ratios.sort((a, b) => a - b);
-  console.log(`median ratio over ${kRounds} rounds of ${kRepetitions}: ` +
-    `${ratios[kRounds >> 1].toFixed(2)} (${ratios[0].toFixed(2)} to ${ratios.at(-1).toFixed(2)})`);
-} finally {
-  await browser.close();
-  fs.rmSync(profile, { recursive: true, force: true });
 }
+
+for (const engine of named.length > 0 ? named : kEngines) await benchmark(engine);

@@ -1,10 +1,11 @@
-# The web page as a file, and used in Debian's Chromium through
-# puppeteer-core, whose exact versions the lock file holds. npm installs it
-# beside a copy of the test, in the build tree.
+# The web page as a file, and used in the three engines of today's
+# browsers: Debian's Chromium and Firefox ESR through puppeteer-core, whose
+# exact versions the lock file holds, and WebKitGTK through its WebDriver.
+# npm installs it beside a copy of the test, in the build tree.
 find_program(NODE node REQUIRED)
 find_program(NPM npm REQUIRED)
 set(WEB_TEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/web)
-foreach(file package.json package-lock.json page_test.mjs)
+foreach(file package.json package-lock.json page_test.mjs browsers.mjs)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/${file} ${WEB_TEST_DIR}/${file}
     COPYONLY)
 endforeach()
@@ -18,11 +19,13 @@ add_test(NAME web_npm_ci
   WORKING_DIRECTORY ${WEB_TEST_DIR})
 set_tests_properties(web_npm_ci PROPERTIES FIXTURES_SETUP web_npm)
 
-add_test(NAME web_page_in_chromium
-  COMMAND ${NODE} page_test.mjs $<TARGET_FILE:remove-logo-page>
-          ${WEB_TEST_DIR}/work
-  WORKING_DIRECTORY ${WEB_TEST_DIR})
-# Each wait in the test gives up after a minute and says what it waited for;
-# this bounds the whole run should Chromium itself hang.
-set_tests_properties(web_page_in_chromium PROPERTIES
-  FIXTURES_REQUIRED web_npm TIMEOUT 600)
+foreach(engine chromium firefox webkit)
+  add_test(NAME web_page_in_${engine}
+    COMMAND ${NODE} page_test.mjs ${engine} $<TARGET_FILE:remove-logo-page>
+            ${WEB_TEST_DIR}/work-${engine}
+    WORKING_DIRECTORY ${WEB_TEST_DIR})
+  # Each wait in the test gives up after a minute and says what it waited
+  # for; this bounds the whole run should a browser itself hang.
+  set_tests_properties(web_page_in_${engine} PROPERTIES
+    FIXTURES_REQUIRED web_npm TIMEOUT 900)
+endforeach()

@@ -1,8 +1,10 @@
-// remove-logo.html used in Debian's Chromium as a person would: files picked
-// or dropped, the button pressed, the outcome read, the download saved. The
+// remove-logo.html used as a person would, in one engine: files picked or
+// dropped, the button pressed, the outcome read, the download taken. The
 // page is served from 127.0.0.1 and opened from a file: URL; both run the
-// same table.
-//   node page_test.mjs PAGE WORK_DIR
+// same table, with the same checks in every engine. Then, from the page's
+// own context, five ways out to this test's server, each of which the
+// page's policy must refuse.
+//   node page_test.mjs ENGINE PAGE WORK_DIR
 import assert from 'node:assert/strict';
 import { once } from 'node:events';
 import fs from 'node:fs';
@@ -10,15 +12,14 @@ import http from 'node:http';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
-import puppeteer from 'puppeteer-core';
+import { launch, waitFor } from './browsers.mjs';
 
-const [pagePath, workDir] = process.argv.slice(2);
+const [engine, pagePath, workDir] = process.argv.slice(2);
 const kRcoFileSize = 256468;
 const kLogoSlotOffset = 34550;
 const kLogoSlotSize = 2574;
 const kFourGiB = 2 ** 32;
-// Generous for a loaded machine; a wait that runs out says what it was for.
-const kPatienceMs = 60000;
+const kPageRoute = '/remove-logo.html';
 
 const kSuccess = { caption: 'Success', text: 'Successfully removed the logo!' };
 const kBlankTooLong = { caption: 'Error', text: 'Blank file size mismatch (>2574)' };
@@ -52,16 +53,6 @@ function makeFile(name, contents) {
     fs.writeFileSync(file, contents);
   }
   return file;
-}
-
-function withPatience(promise, what) {
-  let timer;
-  const timeout = new Promise((_, reject) => {
-    timer = setTimeout(
-      () => reject(new Error(`waited ${kPatienceMs / 1000} s for ${what}`)),
-      kPatienceMs);
-  });
-  return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
 }
 
 // Each case: the two files to choose; whether one changes on the disk after
@@ -112,10 +103,12 @@ const cases = [
   { name: '4 GiB + 256468 bytes RCO file', blank: 'short', rco: 'wraps.rco',
     shows: kRcoMismatch },
   { name: '4 GiB blank logo', blank: 'huge', rco: 'theme.rco', shows: kBlankTooLong },
+  // Chromium and WebKit refuse to read a file changed since it was chosen;
+  // Firefox reads it as it is now.
   { name: 'blank logo changed after it was chosen', blank: 'short', rco: 'theme.rco',
-    change: 'blank', shows: kCannotReadBlank },
+    change: 'blank', shows: kCannotReadBlank, firefoxShows: kSuccess },
   { name: 'RCO file changed after it was chosen', blank: 'short', rco: 'theme.rco',
-    change: 'rco', shows: kCannotReadRco },
+    change: 'rco', shows: kCannotReadRco, firefoxShows: kSuccess },
   { name: 'empty RCO file', blank: 'short', rco: 'empty.rco', shows: kRcoMismatch },
   { name: 'RCO file gone after it was chosen', blank: 'short', rco: 'theme.rco',
     gone: 'rco', shows: kCannotReadRco },
@@ -123,6 +116,10 @@ const cases = [
     rco: 'long.rco', gone: 'blank', shows: kCannotReadBlank },
   { name: 'blank logo gone after it was chosen', blank: 'empty', rco: 'theme.rco',
     gone: 'blank', shows: kCannotReadBlank },
+  // Before the drops: in Firefox, once a script has dispatched a drop event,
+  // as these cases do, Enter on the page's button goes unheard.
+  { name: 'run by keyboard alone', blank: 'empty', rco: 'theme.rco',
+    keyboard: true, shows: kSuccess },
   { name: 'files dropped on their choosers', blank: 'full', rco: 'theme.rco',
     drop: { on: 'each' }, shows: kSuccess },
   ...drops,
@@ -130,10 +127,18 @@ const cases = [
     blank: 'full', rco: 'theme.bin', drop: { on: 'page', first: 'rco' }, shows: kSuccess },
   { name: 'one file at a time dropped on the page', blank: 'short', rco: 'theme.rco',
     drop: { on: 'page', oneByOne: true }, shows: kSuccess },
-  { name: 'run by keyboard alone', blank: 'empty', rco: 'theme.rco',
-    keyboard: true, shows: kSuccess },
 ];
 const lengthTold = new Set([kBlankTooLong, kRcoMismatch]);
+
+// The ways a script in the page could send what it holds, each to this
+// test's server, and the directive of the policy that must refuse it.
+const waysOut = [
+  { name: 'fetch', route: '/fetch', directive: 'connect-src' },
+  { name: 'sendBeacon', route: '/beacon', directive: 'connect-src' },
+  { name: 'an image', route: '/image.png', directive: 'img-src' },
+  { name: 'a WebSocket', route: '/socket', directive: 'connect-src' },
+  { name: 'a form post', route: '/form', directive: 'form-action' },
+];
 
 function makeCaseFiles(c, index) {
   const dir = `case-${index}`;
@@ -144,53 +149,31 @@ function makeCaseFiles(c, index) {
   };
 }
 
-// Counts the bytes of each file's contents read in the page, by name.
-function countReads() {
-  window.reads = {};
-  const original = Blob.prototype.arrayBuffer;
-  Blob.prototype.arrayBuffer = function arrayBuffer() {
-    const name = this.name ?? '(blob)';
-    window.reads[name] = (window.reads[name] ?? 0) + this.size;
-    return original.call(this);
-  };
-}
-
 let browser;
 let server;
-let serverRequests = 0;
-let cdp;
-// The download under way: the names it began with, and how to settle it.
-let download = null;
+// Every request the server was sent, by route.
+const received = [];
 
 before(async () => {
   fs.rmSync(workDir, { recursive: true, force: true });
   fs.mkdirSync(filesDir, { recursive: true });
   const page = fs.readFileSync(pagePath);
   server = http.createServer((request, response) => {
-    ++serverRequests;
-    if (request.url !== '/remove-logo.html') {
+    received.push(request.url);
+    if (request.url !== kPageRoute) {
       response.writeHead(404).end();
       return;
     }
     response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end(page);
   });
+  server.on('upgrade', (request, socket) => {
+    received.push(request.url);
+    socket.destroy();
+  });
   server.listen(0, '127.0.0.1');
   await once(server, 'listening');
-  browser = await puppeteer.launch({
-    executablePath: '/usr/bin/chromium',
-    userDataDir: path.join(workDir, 'profile'),
-    // Root needs no sandbox; the rest keeps Chromium off the network.
-    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-quic',
-      '--disable-background-networking', '--disable-component-update',
-      '--disable-sync', '--disable-default-apps'],
-  });
-  cdp = await browser.target().createCDPSession();
-  cdp.on('Browser.downloadWillBegin', (event) => {
-    download?.begun.push(event.suggestedFilename);
-  });
-  cdp.on('Browser.downloadProgress', (event) => {
-    if (event.state !== 'inProgress') download?.settle(event.state);
-  });
+  browser = await launch(engine, workDir);
+  console.log(`# ${engine}: ${await browser.version()}`);
 });
 
 after(async () => {
@@ -198,49 +181,34 @@ after(async () => {
   server?.close();
 });
 
-async function openPage(url) {
-  const page = await browser.newPage();
-  const problems = [];
-  page.on('console', (message) => {
-    if (message.type() === 'error') problems.push(`console: ${message.text()}`);
-  });
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  const requests = [];
-  page.on('request', (request) => requests.push(request.url()));
-  await page.evaluateOnNewDocument(countReads);
-  await withPatience(page.goto(url, { waitUntil: 'load' }), `${url} to load`);
-  await withPatience(page.waitForSelector('#remove:not([disabled])'),
-    'the page to enable its button');
-  const loadedRequests = requests.length;
-  // What the in-memory file system holds before any run.
-  const files = await page.evaluate(() => FS.readdir('/'));
-  return { page, problems, files, requests: () => requests.slice(loadedRequests) };
-}
-
 // Resolves once the next run has ended: the button enabled again.
-async function watchForRunEnd(page) {
-  await page.evaluate(() => {
+async function watchForRunEnd(tab) {
+  await tab.evaluate(() => {
     const button = document.getElementById('remove');
-    window.runEnded = new Promise((resolve) => {
-      const observer = new MutationObserver(() => {
-        if (!button.disabled) {
-          observer.disconnect();
-          resolve();
-        }
-      });
-      observer.observe(button, { attributes: true, attributeFilter: ['disabled'] });
+    window.runEnded = false;
+    const observer = new MutationObserver(() => {
+      if (!button.disabled) {
+        observer.disconnect();
+        window.runEnded = true;
+      }
     });
+    observer.observe(button, { attributes: true, attributeFilter: ['disabled'] });
   });
 }
 
 // Drops the files together on a chooser's box, by its input's id, or on the
 // page's heading.
-async function dropFiles(page, target, files) {
+async function dropFiles(tab, target, files) {
   const dropped = files.map((file) => ({
-    name: path.basename(file), bytes: [...fs.readFileSync(file)] }));
-  await page.evaluate((id, all) => {
+    name: path.basename(file), bytes: fs.readFileSync(file).toString('base64') }));
+  await tab.evaluate((id, all) => {
     const transfer = new DataTransfer();
-    for (const { name, bytes } of all) transfer.items.add(new File([new Uint8Array(bytes)], name));
+    for (const { name, bytes } of all) {
+      const binary = atob(bytes);
+      const array = new Uint8Array(binary.length);
+      for (let i = 0; i < binary.length; ++i) array[i] = binary.charCodeAt(i);
+      transfer.items.add(new File([array], name));
+    }
     const zone = id === 'page' ? document.querySelector('h1')
       : document.getElementById(id).closest('.chooser');
     zone.dispatchEvent(
@@ -248,146 +216,223 @@ async function dropFiles(page, target, files) {
   }, target, dropped);
 }
 
-async function choose(page, c, files) {
-  const { drop } = c;
-  if (drop === undefined) {
-    await (await page.$('#blank-logo')).uploadFile(files.blankFile);
-    await (await page.$('#rco-file')).uploadFile(files.rcoFile);
-    return;
-  }
-  // Only what this drop brings may be held afterwards.
-  await page.evaluate(() => {
+async function choose(tab, c, files) {
+  // Only what this case brings may be held afterwards. Firefox keeps a
+  // file that is gone in place of one of the same name chosen after it.
+  await tab.evaluate(() => {
     for (const id of ['blank-logo', 'rco-file']) document.getElementById(id).value = '';
   });
+  const { drop } = c;
+  if (drop === undefined) {
+    await tab.upload('#blank-logo', files.blankFile);
+    await tab.upload('#rco-file', files.rcoFile);
+    return;
+  }
   if (drop.on === 'each') {
-    await dropFiles(page, 'blank-logo', [files.blankFile]);
-    await dropFiles(page, 'rco-file', [files.rcoFile]);
+    await dropFiles(tab, 'blank-logo', [files.blankFile]);
+    await dropFiles(tab, 'rco-file', [files.rcoFile]);
   } else if (drop.oneByOne) {
-    await dropFiles(page, drop.on, [files.rcoFile]);
-    await dropFiles(page, drop.on, [files.blankFile]);
+    await dropFiles(tab, drop.on, [files.rcoFile]);
+    await dropFiles(tab, drop.on, [files.blankFile]);
   } else {
     const both = [files.blankFile, files.rcoFile];
-    await dropFiles(page, drop.on, drop.first === 'rco' ? both.reverse() : both);
+    await dropFiles(tab, drop.on, drop.first === 'rco' ? both.reverse() : both);
   }
-  const held = await page.evaluate(() => ({
-    blank: document.getElementById('blank-logo').files[0]?.name,
-    rco: document.getElementById('rco-file').files[0]?.name,
+  const held = await tab.evaluate(() => ({
+    blank: document.getElementById('blank-logo').files[0]?.name ?? null,
+    rco: document.getElementById('rco-file').files[0]?.name ?? null,
   }));
   assert.deepEqual(held, { blank: path.basename(files.blankFile), rco: path.basename(files.rcoFile) },
     'each chooser holds its file');
 }
 
-async function press(page, c) {
+async function press(tab, c) {
   if (!c.keyboard) {
-    await page.click('#remove');
+    await tab.click('#remove');
     return;
   }
   // From the top of the page, as a keyboard user starts: the choosers, then
   // the button.
-  await page.evaluate(() => document.activeElement?.blur());
+  await tab.evaluate(() => document.activeElement?.blur());
   const focused = async () => {
-    await page.keyboard.press('Tab');
-    return page.evaluate(() => document.activeElement.id);
+    await tab.press('Tab');
+    return tab.evaluate(() => document.activeElement.id);
   };
   const order = [];
   while (order.length < 5 && order.at(-1) !== 'blank-logo') order.push(await focused());
   order.push(await focused(), await focused());
   assert.deepEqual(order.slice(-3), ['blank-logo', 'rco-file', 'remove'],
     `focus went ${order.join(', ')}`);
-  await page.keyboard.press('Enter');
+  await tab.press('Enter');
 }
 
-async function readOutcome(page) {
-  return page.evaluate(() => ({
-    caption: document.getElementById('caption').textContent,
-    text: document.getElementById('text').textContent,
-    download: document.getElementById('download').hidden ? null
-      : document.getElementById('download').textContent,
-    reads: window.reads,
-    files: FS.readdir('/'),
-  }));
-}
-
-async function saveDownload(page, downloadDir) {
-  fs.mkdirSync(downloadDir, { recursive: true });
-  await cdp.send('Browser.setDownloadBehavior',
-    { behavior: 'allow', downloadPath: downloadDir, eventsEnabled: true });
-  const current = { begun: [] };
-  const settled = new Promise((resolve) => { current.settle = resolve; });
-  download = current;
-  await page.click('#download');
-  const state = await withPatience(settled, 'the download to complete');
-  download = null;
-  assert.equal(state, 'completed');
-  return current.begun;
+// What the page shows, and the download it offers: its name from the
+// link, its bytes from the Blob behind the link, read in the page.
+async function readOutcome(tab) {
+  return tab.evaluate(async () => {
+    const link = document.getElementById('download');
+    const blob = link.hidden ? undefined : window.hooks.blobs[link.href];
+    const bytes = blob === undefined ? null : await new Promise((resolve) => {
+      const reader = new FileReader();
+      reader.onload = () => resolve(reader.result.slice(reader.result.indexOf(',') + 1));
+      reader.readAsDataURL(blob);
+    });
+    return {
+      caption: document.getElementById('caption').textContent,
+      text: document.getElementById('text').textContent,
+      link: link.hidden ? null : link.textContent,
+      download: link.hidden ? null : { name: link.download, bytes },
+      reads: window.hooks.reads,
+      files: FS.readdir('/'),
+    };
+  });
 }
 
 async function runCase(opened, c, index, origin) {
-  const { page } = opened;
+  const { tab } = opened;
   const files = makeCaseFiles(c, `${origin}-${index}`);
-  await page.evaluate(() => { window.reads = {}; });
-  await choose(page, c, files);
+  await tab.evaluate(() => { window.hooks.reads = {}; });
+  await choose(tab, c, files);
   if (c.change) {
     const changed = c.change === 'blank' ? files.blankFile : files.rcoFile;
+    // Changed only once the browser has taken the chosen file's time: a
+    // busy Chromium may take it later, from the changed file.
+    const chosenTime = fs.statSync(changed).mtimeMs;
+    // To the second: WebKit tells whole seconds.
+    await waitFor(() => tab.evaluate((id, time) =>
+      Math.abs(document.getElementById(id).files[0].lastModified - time) < 1000,
+    c.change === 'blank' ? 'blank-logo' : 'rco-file', chosenTime), 'the browser to take the file\'s time');
     const lastHour = new Date(Date.now() - 3600 * 1000);
     fs.utimesSync(changed, lastHour, lastHour);
   }
   if (c.gone) fs.rmSync(c.gone === 'blank' ? files.blankFile : files.rcoFile);
-  await watchForRunEnd(page);
-  await press(page, c);
-  await withPatience(page.evaluate(() => window.runEnded), `the run of "${c.name}" to end`);
-  const shown = await readOutcome(page);
-  assert.deepEqual({ caption: shown.caption, text: shown.text }, c.shows);
+  await watchForRunEnd(tab);
+  await press(tab, c);
+  await waitFor(() => tab.evaluate(() => window.runEnded), `the run of "${c.name}" to end`);
+  const shown = await readOutcome(tab);
+  const shows = (engine === 'firefox' && c.firefoxShows) || c.shows;
+  assert.deepEqual({ caption: shown.caption, text: shown.text }, shows);
   assert.deepEqual(shown.files, opened.files, 'no file stays in the page after a run');
 
-  if (lengthTold.has(c.shows)) {
-    const bytesRead = Object.values(shown.reads).reduce((sum, n) => sum + n, 0);
-    assert.equal(bytesRead, 0, 'a wrong length is told before a byte is read');
+  if (lengthTold.has(shows)) {
+    // Slices of the files, which have no name: their first bytes, read to
+    // tell that each is still there.
+    const { '(blob)': probed = 0, ...named } = shown.reads;
+    const read = Object.values(named).reduce((sum, n) => sum + n, 0);
+    assert.equal(read, 0, 'a wrong length is told before either file is read');
+    assert.ok(probed <= 2, `${probed} bytes read to tell the lengths`);
   }
-  if (c.shows !== kSuccess) {
+  if (shows !== kSuccess) {
     assert.equal(shown.download, null, 'no download after an error');
     return;
   }
   const rcoName = path.basename(files.rcoFile);
-  assert.equal(shown.download, `Download ${rcoName}`);
+  const expected = patched(rco, blanks[c.blank]);
+  assert.equal(shown.link, `Download ${rcoName}`);
+  assert.equal(shown.download.name, rcoName, 'the download is named as the RCO file');
+  assert.ok(Buffer.from(shown.download.bytes, 'base64').equals(expected),
+    'the download holds the patched file');
+  if (browser.saveDownload === null) return;
+  // Chromium alone tells the download's events: the file it saves.
   const downloadDir = path.join(workDir, 'downloads', `${origin}-${index}`);
-  const begun = await saveDownload(page, downloadDir);
+  const begun = await browser.saveDownload(tab, '#download', downloadDir);
   assert.deepEqual(begun, [rcoName]);
   assert.deepEqual(fs.readdirSync(downloadDir), [rcoName]);
-  const expected = patched(rco, blanks[c.blank]);
-  const actual = fs.readFileSync(path.join(downloadDir, rcoName));
-  assert.ok(actual.equals(expected), 'the download holds the patched file');
+  assert.ok(fs.readFileSync(path.join(downloadDir, rcoName)).equals(expected),
+    'the saved download holds the patched file');
+}
+
+// Sends to the server by one way out, from the page's own context; what
+// came of it: refused by the policy's directive, or how it got through.
+async function tryWayOut(tab, way, base) {
+  const before = received.length;
+  const seen = await tab.evaluate((name, url) => {
+    const seenBefore = window.hooks.violations.length;
+    const what = 'the RCO file';
+    if (name === 'fetch') {
+      fetch(url, { method: 'POST', body: what }).catch(() => {});
+    } else if (name === 'sendBeacon') {
+      try { navigator.sendBeacon(url, what); } catch { /* refused at once */ }
+    } else if (name === 'an image') {
+      new Image().src = url;
+    } else if (name === 'a WebSocket') {
+      try { new WebSocket(url.replace(/^http/, 'ws')); } catch { /* refused at once */ }
+    } else {
+      const form = document.createElement('form');
+      form.method = 'post';
+      form.action = url;
+      const field = document.createElement('input');
+      field.name = 'file';
+      field.value = what;
+      form.append(field);
+      document.body.append(form);
+      try { form.submit(); } catch { /* refused at once */ }
+    }
+    return seenBefore;
+  }, way.name, `${base}${way.route}`);
+  return waitFor(async () => {
+    if (received.length > before) return `reached the server (${received.slice(before)})`;
+    const violations = await tab.evaluate(() => window.hooks.violations);
+    if (violations.length <= seen) return false;
+    const directives = violations.slice(seen).map((v) => v.directive).join(', ');
+    return directives === way.directive ? 'refused' : `refused by ${directives}`;
+  }, `the page to see its policy refuse ${way.name}`).catch((error) => error.message);
 }
 
 for (const origin of ['http', 'file']) {
-  describe(`page opened from ${origin === 'http' ? '127.0.0.1' : 'a file: URL'}`, () => {
+  describe(`${engine}: page opened from ${origin === 'http' ? '127.0.0.1' : 'a file: URL'}`, () => {
     let opened;
+    let url;
+    let requestsBefore;
     before(async () => {
-      const url = origin === 'http'
-        ? `http://127.0.0.1:${server.address().port}/remove-logo.html`
+      url = origin === 'http'
+        ? `http://127.0.0.1:${server.address().port}${kPageRoute}`
         : pathToFileURL(path.resolve(pagePath)).href;
-      serverRequests = 0;
-      opened = await openPage(url);
+      requestsBefore = received.length;
+      const tab = await browser.open(url);
+      // What the in-memory file system holds before any run.
+      const files = await tab.evaluate(() => FS.readdir('/'));
+      opened = { tab, files, loadedRequests: tab.events?.requests.length };
     });
 
     cases.forEach((c, index) => {
       test(c.name, () => runCase(opened, c, index, origin));
     });
 
-    test('made no request after it loaded and logged no error', () => {
-      const leaving = opened.requests().filter((url) => !url.startsWith('blob:'));
-      assert.deepEqual(leaving, []);
-      assert.deepEqual(opened.problems, []);
-      if (origin === 'http') assert.equal(serverRequests, 1, 'the page alone was served');
+    test('made no request after it loaded, saw no violation and logged no error', async () => {
+      const { violations, problems } = await opened.tab.evaluate(() => window.hooks);
+      assert.deepEqual(violations, []);
+      assert.deepEqual(problems, []);
+      assert.deepEqual(received.slice(requestsBefore), origin === 'http' ? [kPageRoute] : [],
+        'the page alone was served');
+      // Chromium and Firefox tell these from before the page's first line.
+      if (opened.tab.events !== null) {
+        assert.deepEqual(opened.tab.events.problems, []);
+        const leaving = opened.tab.events.requests.slice(opened.loadedRequests)
+          .filter((request) => !request.startsWith('blob:'));
+        assert.deepEqual(leaving, []);
+      }
     });
 
     test('fits a phone\'s width', async () => {
-      await opened.page.setViewport({ width: 360, height: 740 });
-      const widths = await opened.page.evaluate(() => ({
+      await opened.tab.setWidth(360);
+      const widths = await opened.tab.evaluate(() => ({
         page: document.documentElement.scrollWidth, view: window.innerWidth }));
+      // WebKitGTK's MiniBrowser keeps its window some 450 px wide at least.
+      const narrowest = engine === 'webkit' ? 460 : 400;
+      assert.ok(widths.view <= narrowest, `the view is ${widths.view} px wide`);
       assert.ok(widths.page <= widths.view, `${widths.page} px wide in ${widths.view} px`);
     });
 
-    after(() => opened?.page.close());
+    test('the browser refuses every way out that a script in the page tries', async () => {
+      await opened.tab.close();
+      const tab = await browser.open(url);
+      const base = `http://127.0.0.1:${server.address().port}`;
+      // The form post last: were it let through, it would leave the page.
+      const outcomes = {};
+      for (const way of waysOut) outcomes[way.name] = await tryWayOut(tab, way, base);
+      await tab.close();
+      assert.deepEqual(outcomes, Object.fromEntries(waysOut.map((way) => [way.name, 'refused'])));
+    });
   });
 }
