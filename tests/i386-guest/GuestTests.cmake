@@ -30,9 +30,16 @@ add_test(NAME i386_guest_run
           ${CMAKE_CURRENT_BINARY_DIR}/i386-guest-runs
           $<TARGET_FILE:blank_logo_test> $<TARGET_FILE:ui_test>
           $<TARGET_FILE:remove_logo_cli_test> $<TARGET_FILE:planted_dll>)
+# Room for a second boot after a guest that died.
 set_tests_properties(i386_guest_run PROPERTIES
   FIXTURES_REQUIRED i386_guest_image FIXTURES_SETUP i386_guest_results
-  TIMEOUT 1800)
+  TIMEOUT 3300)
+
+# The runner's own handling of a guest that dies, on guests made to panic.
+add_test(NAME i386_guest_boot_handling
+  COMMAND ${GUEST_SCRIPTS}/check-boot-guest ${CMAKE_CURRENT_BINARY_DIR}/boot-handling)
+set_tests_properties(i386_guest_boot_handling PROPERTIES
+  FIXTURES_REQUIRED i386_guest_image TIMEOUT 1800)
 
 foreach(name IN LISTS run_names)
   add_test(NAME i386_${name}
