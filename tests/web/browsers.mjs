@@ -16,6 +16,7 @@
 // download events).
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
+import net from 'node:net';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
@@ -203,9 +204,18 @@ function miniBrowser() {
   throw new Error('no WebKitGTK MiniBrowser found: run scripts/install-deps');
 }
 
+// A port on 127.0.0.1 that nothing listens on now.
+async function freePort() {
+  const probe = net.createServer().listen(0, '127.0.0.1');
+  await new Promise((resolve) => { probe.once('listening', resolve); });
+  const { port } = probe.address();
+  await new Promise((resolve) => { probe.close(resolve); });
+  return port;
+}
+
 async function launchWebKit(workDir) {
   const { display, process: xvfb } = await startDisplay(workDir);
-  const port = 40000 + (process.pid % 20000);
+  const port = await freePort();
   const log = fs.openSync(path.join(workDir, 'webkit-driver.log'), 'w');
   const driver = spawn('WebKitWebDriver', [`--port=${port}`],
     { stdio: ['ignore', log, log], env: { ...process.env, DISPLAY: display } });
