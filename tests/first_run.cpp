@@ -67,6 +67,7 @@ bool SavePicture(HWND window, const std::wstring& path) {
   const ULONGLONG start = GetTickCount64();
   for (;;) {
     if (bitmap != nullptr) DeleteObject(bitmap);
+    bitmap = nullptr;
     std::vector<unsigned char> pixels = Pixels(window, bitmap);
     if (!pixels.empty() && pixels == last) break;
     if (GetTickCount64() - start >= kPatienceMs * PatienceFactor()) {
