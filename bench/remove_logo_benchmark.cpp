@@ -1,8 +1,10 @@
 // What patching costs, against the floor of the work it must do (open, learn
-// the length, read the file whole, write the slot in place, close) done with
-// plain POSIX calls, side by side on the same 1000 files; a wrong-sized 4 GiB
-// file next to a correct one; and the memory a remove-logo process needs.
-#include "blank_logo.h"
+// the length, read the file whole, write the slot in place, flush it to the
+// device, close) done with plain POSIX calls, side by side on the same 1000
+// files; a wrong-sized 4 GiB file next to a correct one; and the memory a
+// remove-logo process needs. The files go to TMPDIR: a tmpfs shows the
+// program's own cost, a disk what the flush costs there.
+#include "logo_files.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,7 +80,7 @@ void PatchAtTheFloor(const std::string& path, const LogoSlot& slot) {
   if (fd < 0 || fstat(fd, &status) != 0 || status.st_size != kRcoFileSize ||
       read(fd, whole, sizeof whole) != kRcoFileSize ||
       pwrite(fd, slot, sizeof slot, kLogoSlotOffset) != kLogoSlotSize ||
-      close(fd) != 0) {
+      fdatasync(fd) != 0 || close(fd) != 0) {
     abort();
   }
 }

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// The one layout this tool knows: an RCO file of a fixed length whose logo
-// occupies a fixed slot.
+// The rules of the one layout this tool knows, on bytes in memory: an RCO
+// file of a fixed length whose logo occupies a fixed slot.
 constexpr long kRcoFileSize = 256468;
 constexpr long kLogoSlotOffset = 34550;
 constexpr long kLogoSlotSize = 2574;
@@ -32,23 +32,31 @@ constexpr std::int64_t kUnreadable = -1;
 // exactly the known length). kSuccess when both pass.
 Outcome CheckLengths(std::int64_t blank_logo_length, std::int64_t rco_length);
 
+// Each file's check alone, as that file is met: an RCO file is only met
+// once a blank logo has passed.
+Outcome CheckBlankLogoLength(std::int64_t length);
+Outcome CheckRcoLength(std::int64_t length);
+
 // What the slot holds after a patch: the blank logo, then zeros.
 using LogoSlot = unsigned char[kLogoSlotSize];
 
-// Files are read only when they are regular files: a folder or a device
-// (NUL, CON, a FIFO) cannot be read.
+// The slot that a blank logo of a passing length makes.
+void MakeLogoSlot(const unsigned char* blank_logo, std::size_t length,
+                  LogoSlot& slot);
 
-// Fills slot from the blank-logo file.
-Outcome ReadBlankLogo(const char* path, LogoSlot& slot);
+// On the kRcoFileSize bytes of an RCO file: its slot copied out, and
+// overwritten. Nothing outside the slot is touched.
+void CopyLogoSlot(const unsigned char* rco, LogoSlot& slot);
+void PatchLogoSlot(unsigned char* rco, const LogoSlot& slot);
 
-// Reads the RCO file whole and copies out its logo slot.
-Outcome ReadLogoSlot(const char* rco_path, LogoSlot& slot);
+// Whether a file whose slot is current has been patched with blank.
+bool IsPatched(const LogoSlot& current, const LogoSlot& blank);
 
-// Reads the RCO file whole, then overwrites its logo slot in place.
-Outcome PatchRcoFile(const char* rco_path, const LogoSlot& slot);
-
-// The whole job: the blank logo is checked before the RCO file is opened.
-Outcome RemoveLogo(const char* blank_logo_path, const char* rco_path);
+// The whole job on two files' bytes: both lengths checked first, then the
+// RCO file's slot overwritten in place.
+Outcome RemoveLogoFromBytes(const unsigned char* blank_logo,
+                            std::int64_t blank_logo_length, unsigned char* rco,
+                            std::int64_t rco_length);
 
 const char* OutcomeText(Outcome outcome);
 const char* OutcomeCaption(Outcome outcome);

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "blank_logo.h"
+#include "logo_files.h"
 
 // Patches the RCO file at path with blanklogo.bin from beside the executable
 // and shows the outcome in one message box owned by owner.

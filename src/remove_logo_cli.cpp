@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "blank_logo.h"
+#include "logo_files.h"
 #include "remove_logo_cli_platform.h"
 
 namespace {
@@ -122,7 +122,7 @@ bool CheckFile(const char* file, const LogoSlot& blank) {
     ReportFailure(file, outcome);
     return false;
   }
-  const bool patched = std::memcmp(current, blank, sizeof current) == 0;
+  const bool patched = IsPatched(current, blank);
   Print("%s: %s\n", file, patched ? "patched" : "not patched");
   return patched;
 }

@@ -1,32 +1,31 @@
-// The page's script: it tells the core the chosen files' sizes, then moves
-// their bytes into the core's in-memory file system and shows what the core
-// says. Every check and every message is the core's.
+// The page's script: it tells the core the chosen files' sizes, then hands
+// it their bytes and shows what the core says. Every check and every
+// message is the core's.
 const removeLogoPage = (() => {
   // Set once the WebAssembly runs.
-  let paths = null;
+  let buffers = null;
   let unreadable = null;
 
-  // The file system takes the bytes over rather than copying them. null
-  // leaves the file missing, as a file the browser could not read is.
-  // Whether the file was placed.
-  function place(path, bytes) {
-    if (bytes === null) return false;
-    const stream = FS.open(path, 'w');
-    FS.write(stream, bytes, 0, bytes.length, 0, true);
-    FS.close(stream);
-    return true;
+  // A file's bytes into its buffer in the core, where they fit: one that
+  // does not fit is told by its length alone. null is a file the browser
+  // could not read. The length the core is to see.
+  function place(buffer, bytes) {
+    if (bytes === null) return unreadable;
+    if (bytes.length <= buffer.capacity) HEAPU8.set(bytes, buffer.at);
+    return bytes.length;
   }
 
   // One run of the core on bytes in memory: its outcome, and a copy of the
   // patched file when it succeeded. No file's bytes stay in the page after
   // it.
   function patchBytes(blank, rco) {
-    const placedBlank = place(paths.blank, blank);
-    const placedRco = place(paths.rco, rco);
-    const outcome = _PageRemoveLogo();
-    const patched = _PageSucceeded(outcome) ? FS.readFile(paths.rco) : null;
-    if (placedBlank) FS.unlink(paths.blank);
-    if (placedRco) FS.unlink(paths.rco);
+    const outcome = _PageRemoveLogo(place(buffers.blank, blank),
+      place(buffers.rco, rco));
+    const patched = _PageSucceeded(outcome)
+      ? HEAPU8.slice(buffers.rco.at, buffers.rco.at + rco.length) : null;
+    for (const buffer of [buffers.blank, buffers.rco]) {
+      HEAPU8.fill(0, buffer.at, buffer.at + buffer.capacity);
+    }
     return { outcome, patched };
   }
 
@@ -117,9 +116,9 @@ const removeLogoPage = (() => {
   }
 
   function start() {
-    paths = {
-      blank: UTF8ToString(_PageBlankLogoPath()),
-      rco: UTF8ToString(_PageRcoPath()),
+    buffers = {
+      blank: { at: _PageBlankLogoBuffer(), capacity: _PageBlankLogoCapacity() },
+      rco: { at: _PageRcoBuffer(), capacity: _PageRcoCapacity() },
     };
     unreadable = _PageUnreadableLength();
     const form = document.getElementById('form');

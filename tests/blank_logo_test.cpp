@@ -1,4 +1,4 @@
-#include "blank_logo.h"
+#include "logo_files.h"
 
 #include "test_files.h"
 
