@@ -448,6 +448,16 @@ TEST_F(CliTest, OutputThatCannotBeWrittenIsAFailure) {
   }
 }
 
+// Run by with-faulty-files, which made the folder before it started this
+// process: theme.rco, its copy original.rco, and app/ with the program and
+// its blank logo.
+Result RunInFaultFolder(const fs::path& folder, std::vector<std::string> args) {
+  const fs::path capture = folder / "capture";
+  fs::create_directory(capture);
+  return RunProcess({folder / "app" / kProgramName, std::move(args), folder},
+                    capture);
+}
+
 #ifdef _WIN32
 // cmd.exe and PowerShell pass patterns on as typed: the program expands
 // each, in name order, under the folder as typed.
@@ -614,16 +624,6 @@ TEST_F(PlantedDllTest, NoneIsLoadedAndTheRunSucceeds) {
   EXPECT_TRUE(NoneLoaded(app_));
 }
 
-// Run by with-faulty-files, which made the folder before it started this
-// process: theme.rco, its copy original.rco, and app/ with the program and
-// its blank logo.
-Result RunInFaultFolder(const fs::path& folder, std::vector<std::string> args) {
-  const fs::path capture = folder / "capture";
-  fs::create_directory(capture);
-  return RunProcess({folder / "app" / kProgramName, std::move(args), folder},
-                    capture);
-}
-
 TEST(WriteCutOffTest, IsToldAndLeavesTheRestOfTheFile) {
   const fs::path folder = FaultFolder();
   if (folder.empty()) GTEST_SKIP() << "runs under with-faulty-files";
@@ -659,6 +659,59 @@ TEST(ReadOnlyTest, IsToldUnchangedAndTheNextFileIsDone) {
   EXPECT_EQ(checked.out, "theme.rco: not patched\n");
 }
 #endif
+
+// Run by with-faulty-files on a removable device that keeps what is written
+// apart until it is flushed; it pulls the device out once this process has
+// ended and checks that theme.rco kept what the test saw in it.
+TEST(ForgetfulDeviceTest, CheckFlushesNothingAndASuccessIsFlushed) {
+  const fs::path folder = FaultFolder();
+  if (folder.empty()) GTEST_SKIP() << "runs under with-faulty-files";
+  const Bytes blank = ReadFile(folder / "app" / kBlankLogoName);
+
+  const Result checked = RunInFaultFolder(folder, {"--check", "theme.rco"});
+  const int flushes_by_check = FlushesOnDevice();
+  const Result result = RunInFaultFolder(folder, {"theme.rco"});
+
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_EQ(checked.out, "theme.rco: not patched\n");
+  EXPECT_EQ(flushes_by_check, 0);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "theme.rco" + kSuccess);
+  EXPECT_GE(FlushesOnDevice(), 1);
+  EXPECT_TRUE(SameBytes(ReadFile(folder / "theme.rco"),
+                        Patched(ReadFile(folder / "original.rco"), blank)));
+}
+
+// Every flush fails, as on a card whose write-back failed.
+TEST(FailingFlushTest, IsAFailedWriteAndTheFileStaysAsItWas) {
+  const fs::path folder = FaultFolder();
+  if (folder.empty()) GTEST_SKIP() << "runs under with-faulty-files";
+
+  const Result result = RunInFaultFolder(folder, {"theme.rco"});
+
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "remove-logo: theme.rco: Cannot write the rco file\n");
+  EXPECT_GE(FlushesOnDevice(), 1);
+  EXPECT_TRUE(SameBytes(ReadFile(folder / "theme.rco"),
+                        ReadFile(folder / "original.rco")));
+}
+
+// A file system with no flush to offer has the bytes as soon as it takes
+// them: a refused flush is no failed write there.
+TEST(DeviceWithoutFlushTest, IsASuccess) {
+  const fs::path folder = FaultFolder();
+  if (folder.empty()) GTEST_SKIP() << "runs under with-faulty-files";
+  const Bytes blank = ReadFile(folder / "app" / kBlankLogoName);
+
+  const Result result = RunInFaultFolder(folder, {"theme.rco"});
+
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "theme.rco" + kSuccess);
+  EXPECT_GE(FlushesOnDevice(), 1);
+  EXPECT_TRUE(SameBytes(ReadFile(folder / "theme.rco"),
+                        Patched(ReadFile(folder / "original.rco"), blank)));
+}
 
 }  // namespace
 

@@ -107,15 +107,30 @@ testing::AssertionResult SameOutsideSlot(const Bytes& actual,
   return SameBytes(masked, original);
 }
 
+namespace {
+
 // Wide on Windows: the narrow environment holds only the system's code
 // page, and a build folder may be named in any script.
-fs::path FaultFolder() {
+fs::path PathFromEnvironment(const char* name) {
 #ifdef _WIN32
-  const wchar_t* folder = _wgetenv(L"FAULT_FOLDER");
+  const std::string narrow = name;
+  const wchar_t* path = _wgetenv(std::wstring(narrow.begin(), narrow.end()).c_str());
 #else
-  const char* folder = std::getenv("FAULT_FOLDER");
+  const char* path = std::getenv(name);
 #endif
-  return folder != nullptr ? fs::path(folder).make_preferred() : fs::path();
+  return path != nullptr ? fs::path(path).make_preferred() : fs::path();
+}
+
+}  // namespace
+
+fs::path FaultFolder() { return PathFromEnvironment("FAULT_FOLDER"); }
+
+int FlushesOnDevice() {
+  std::ifstream log(PathFromEnvironment("DEVICE_LOG"));
+  EXPECT_TRUE(log.is_open()) << "runs on with-faulty-files' device";
+  int flushes = 0;
+  for (std::string line; std::getline(log, line);) ++flushes;
+  return flushes;
 }
 
 void FolderTest::SetUp() {

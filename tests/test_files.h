@@ -52,6 +52,9 @@ testing::AssertionResult SameOutsideSlot(const Bytes& actual,
 // as Windows names it; empty when the process runs without it.
 fs::path FaultFolder();
 
+// How many flushes the device of with-faulty-files has been asked for.
+int FlushesOnDevice();
+
 // A fresh folder for each test, removed afterwards.
 class FolderTest : public testing::Test {
  protected:

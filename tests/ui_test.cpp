@@ -315,17 +315,52 @@ TEST_F(PlantedDllTest, NoneIsLoadedAndTheRunSucceeds) {
 
 // Run by with-faulty-files, which made the folder before it started this
 // process with every write past some offset refused.
+// Run by with-faulty-files, which made the folder before it started this
+// process: theme.rco, its copy original.rco, and app/ with the program and
+// its blank logo. The program picks theme.rco.
+SessionReport UseInFaultFolder(const fs::path& dir) {
+  return UseProgram({(dir / "app" / "RemoveLogo.exe").wstring(), L"",
+                     dir.wstring(), {(dir / "theme.rco").wstring()}});
+}
+
 TEST(WriteCutOffTest, ShowsTheFailedWriteAndKeepsTheRestOfTheFile) {
   const fs::path dir = FaultFolder();
   if (dir.empty()) GTEST_SKIP() << "runs under with-faulty-files";
-  const fs::path rco = dir / "theme.rco";
 
-  const SessionReport report =
-      UseProgram({(dir / "app" / "RemoveLogo.exe").wstring(), L"",
-                  dir.wstring(), {rco.wstring()}});
+  const SessionReport report = UseInFaultFolder(dir);
 
   ExpectOneBox(report, Outcome::kCannotWriteRco);
-  EXPECT_TRUE(SameOutsideSlot(ReadFile(rco), ReadFile(dir / "original.rco")));
+  EXPECT_TRUE(SameOutsideSlot(ReadFile(dir / "theme.rco"),
+                              ReadFile(dir / "original.rco")));
+}
+
+// On a removable device that keeps what is written apart until it is
+// flushed; with-faulty-files pulls it out once this process has ended and
+// checks that theme.rco kept what the test saw in it.
+TEST(ForgetfulDeviceTest, ASuccessIsFlushed) {
+  const fs::path dir = FaultFolder();
+  if (dir.empty()) GTEST_SKIP() << "runs under with-faulty-files";
+  const Bytes blank = ReadFile(dir / "app" / kBlankLogoName);
+
+  const SessionReport report = UseInFaultFolder(dir);
+
+  ExpectOneBox(report, Outcome::kSuccess);
+  EXPECT_GE(FlushesOnDevice(), 1);
+  EXPECT_TRUE(SameBytes(ReadFile(dir / "theme.rco"),
+                        Patched(ReadFile(dir / "original.rco"), blank)));
+}
+
+// Every flush fails, as on a card whose write-back failed.
+TEST(FailingFlushTest, ShowsTheFailedWriteAndKeepsTheFile) {
+  const fs::path dir = FaultFolder();
+  if (dir.empty()) GTEST_SKIP() << "runs under with-faulty-files";
+
+  const SessionReport report = UseInFaultFolder(dir);
+
+  ExpectOneBox(report, Outcome::kCannotWriteRco);
+  EXPECT_GE(FlushesOnDevice(), 1);
+  EXPECT_TRUE(SameBytes(ReadFile(dir / "theme.rco"),
+                        ReadFile(dir / "original.rco")));
 }
 
 }  // namespace

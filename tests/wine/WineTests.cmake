@@ -33,7 +33,7 @@ foreach(run IN LISTS WINDOWS_RUNS)
       COMMAND ${test_program} ${program_argument} --gtest_filter=${cases})
   else()
     add_test(NAME ${name}
-      COMMAND ${CMAKE_CURRENT_LIST_DIR}/with-faulty-files ${fault}
+      COMMAND ${WITH_FAULTY_FILES} ${fault}
               ${CMAKE_CURRENT_BINARY_DIR}/${name} ${app_files} --
               ${WINE_RUN} $<TARGET_FILE:${test_program}> ${program_argument}
               --gtest_filter=${cases})
