@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #ifdef _WIN32
@@ -130,6 +131,54 @@ TEST(CheckLengthsTest, TellsTheFirstCheckThatFailsInTheOrderFilesAreMet) {
     EXPECT_EQ(CheckLengths(c.blank, c.rco), c.expected)
         << "blank logo " << c.blank << ", RCO file " << c.rco;
   }
+}
+
+// The rules alone, on bytes in memory, as the page hands them over: the
+// slot is the blank logo then zeros, and nothing else changes; a failed
+// check changes nothing at all.
+TEST(RemoveLogoFromBytesTest, PatchesOnlyTheSlotOrLeavesTheBytesAlone) {
+  const struct {
+    std::int64_t blank;
+    std::int64_t rco;
+    Outcome expected;
+  } cases[] = {
+      {0, kRcoFileSize, Outcome::kSuccess},
+      {100, kRcoFileSize, Outcome::kSuccess},
+      {kLogoSlotSize, kRcoFileSize, Outcome::kSuccess},
+      {kLogoSlotSize + 1, kRcoFileSize, Outcome::kBlankLogoTooLong},
+      {100, kRcoFileSize - 1, Outcome::kRcoSizeMismatch},
+      {100, kRcoFileSize + 1, Outcome::kRcoSizeMismatch},
+      {kUnreadable, kRcoFileSize, Outcome::kCannotReadBlankLogo},
+      {100, kUnreadable, Outcome::kCannotReadRco},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "blank logo " << c.blank << ", RCO "
+                                    << c.rco);
+    const Bytes blank = Pattern(kLogoSlotSize + 1, 3);
+    const Bytes rco = Pattern(kRcoFileSize + 1, 11);
+    Bytes patched = rco;
+    EXPECT_EQ(RemoveLogoFromBytes(blank.data(), c.blank, patched.data(), c.rco),
+              c.expected);
+    if (c.expected != Outcome::kSuccess) {
+      EXPECT_TRUE(SameBytes(patched, rco));
+      continue;
+    }
+    const Bytes used(blank.begin(), blank.begin() + c.blank);
+    Bytes expected = Patched(Bytes(rco.begin(), rco.end() - 1), used);
+    expected.push_back(rco.back());
+    EXPECT_TRUE(SameBytes(patched, expected));
+  }
+}
+
+TEST(IsPatchedTest, TellsASlotThatHoldsTheBlankLogoFromAnyOther) {
+  LogoSlot blank;
+  const Bytes logo = Pattern(100, 3);
+  MakeLogoSlot(logo.data(), logo.size(), blank);
+  LogoSlot current;
+  std::memcpy(current, blank, sizeof current);
+  EXPECT_TRUE(IsPatched(current, blank));
+  current[kLogoSlotSize - 1] = 1;  // past the blank logo, a byte not zeroed
+  EXPECT_FALSE(IsPatched(current, blank));
 }
 
 // Sparse files past what a 32-bit length holds: each is told by its length

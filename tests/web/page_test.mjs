@@ -283,7 +283,11 @@ async function readOutcome(tab) {
       link: link.hidden ? null : link.textContent,
       download: link.hidden ? null : { name: link.download, bytes },
       reads: window.hooks.reads,
-      files: FS.readdir('/'),
+      // Bytes left in the core's buffers, where the page hands it the files.
+      kept: [[_PageBlankLogoBuffer(), _PageBlankLogoCapacity()],
+        [_PageRcoBuffer(), _PageRcoCapacity()]]
+        .reduce((count, [at, capacity]) => count
+          + HEAPU8.subarray(at, at + capacity).filter((byte) => byte !== 0).length, 0),
     };
   });
 }
@@ -312,7 +316,7 @@ async function runCase(opened, c, index, origin) {
   const shown = await readOutcome(tab);
   const shows = (engine === 'firefox' && c.firefoxShows) || c.shows;
   assert.deepEqual({ caption: shown.caption, text: shown.text }, shows);
-  assert.deepEqual(shown.files, opened.files, 'no file stays in the page after a run');
+  assert.equal(shown.kept, 0, 'no file\'s bytes stay in the page after a run');
 
   if (lengthTold.has(shows)) {
     // Slices of the files, which have no name: their first bytes, read to
@@ -390,9 +394,7 @@ for (const origin of ['http', 'file']) {
         : pathToFileURL(path.resolve(pagePath)).href;
       requestsBefore = received.length;
       const tab = await browser.open(url);
-      // What the in-memory file system holds before any run.
-      const files = await tab.evaluate(() => FS.readdir('/'));
-      opened = { tab, files, loadedRequests: tab.events?.requests.length };
+      opened = { tab, loadedRequests: tab.events?.requests.length };
     });
 
     cases.forEach((c, index) => {
