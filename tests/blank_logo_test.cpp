@@ -163,7 +163,7 @@ TEST(RemoveLogoFromBytesTest, PatchesOnlyTheSlotOrLeavesTheBytesAlone) {
       EXPECT_TRUE(SameBytes(patched, rco));
       continue;
     }
-    const Bytes used(blank.begin(), blank.begin() + c.blank);
+    const Bytes used(blank.begin(), blank.begin() + static_cast<std::ptrdiff_t>(c.blank));
     Bytes expected = Patched(Bytes(rco.begin(), rco.end() - 1), used);
     expected.push_back(rco.back());
     EXPECT_TRUE(SameBytes(patched, expected));
