@@ -30,6 +30,12 @@ constexpr char kHelp[] =
     "\n"
     "Exit status: 0 when every file succeeded (with --check: every file is\n"
     "patched), 1 when any did not, 2 for a usage error.\n";
+// For a console that closes when the program ends: Explorer's, for a
+// program dropped on or double-clicked.
+constexpr char kIntroduction[] =
+    "remove-logo is a command-line program: drop RCO files on its icon.\n"
+    "Or run it from cmd.exe: remove-logo FILE.rco (--help tells more).\n";
+constexpr char kPressEnter[] = "Press Enter to close this window.\n";
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
@@ -127,13 +133,9 @@ bool CheckFile(const char* file, const LogoSlot& blank) {
   return patched;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RemoveLogos(int argc, char** argv) {
   const char* blank_path = nullptr;
   bool check = false;
-  // Every message says remove-logo, whatever path it was started by.
-  NameProgram(kProgram, argv);
   for (;;) {
     const int option = getopt_long(argc, argv, "hV", kOptions, nullptr);
     if (option == -1) break;
@@ -184,4 +186,23 @@ int main(int argc, char** argv) {
     if (named != Named::kAllDone) all_done = false;
   }
   return Finish(all_done ? 0 : kExitFailure);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Every message says remove-logo, whatever path it was started by.
+  NameProgram(kProgram, argv);
+  if (!AloneInItsOwnConsole()) return RemoveLogos(argc, argv);
+  // Started with no file, it was double-clicked.
+  int status = kExitUsage;
+  if (argc > 1) {
+    status = RemoveLogos(argc, argv);
+  } else {
+    Say(stdout, "%s", kIntroduction);
+  }
+  // Its console closes as it ends: the outcome stays until it is read.
+  Say(stdout, "%s", kPressEnter);
+  WaitForEnter();
+  return status;
 }

@@ -15,6 +15,15 @@ void NameProgram(const char* name, char** argv);
 // Writes text whole to stream, as the stream's reader shows it best.
 bool WriteText(std::FILE* stream, const char* text);
 
+// True when the program sits alone in a console window made for it, as
+// Explorer makes one for a program dropped on or double-clicked, which
+// closes the moment the program ends. Never under a shell, nor with input
+// or output that is not that console.
+bool AloneInItsOwnConsole();
+
+// Waits until Enter is pressed in that console.
+void WaitForEnter();
+
 // The path of blanklogo.bin beside the program itself, whatever the current
 // folder is, or null when that path cannot be told.
 const char* DefaultBlankLogoPath();

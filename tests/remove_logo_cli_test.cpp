@@ -566,6 +566,131 @@ INSTANTIATE_TEST_SUITE_P(
 // A console shows the bytes it gets in its own code page, here that of a
 // Western Command Prompt: names in other scripts must still show as they
 // are, and the lines stay in order.
+// A program started in a console of its own, as Explorer starts it for a
+// drop or a double-click: what its console showed, and how it ended.
+struct OwnConsoleRun {
+  std::wstring screen;  // its lines, each ended by a newline
+  bool waited = false;  // still running once it had shown everything
+  DWORD status = 0;
+};
+
+// The lines of the console that process pid is in, up to its cursor.
+std::wstring ScreenOf(DWORD pid) {
+  FreeConsole();
+  if (AttachConsole(pid) == 0) return L"";
+  HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  std::wstring shown;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (screen != INVALID_HANDLE_VALUE &&
+      GetConsoleScreenBufferInfo(screen, &info) != 0) {
+    for (SHORT row = 0; row < info.dwCursorPosition.Y; ++row) {
+      std::wstring line(static_cast<std::size_t>(info.dwSize.X), L' ');
+      DWORD read = 0;
+      ReadConsoleOutputCharacterW(screen, line.data(), info.dwSize.X,
+                                  COORD{0, row}, &read);
+      shown += line.substr(0, line.find_last_not_of(L' ') + 1) + L"\n";
+    }
+  }
+  if (screen != INVALID_HANDLE_VALUE) CloseHandle(screen);
+  FreeConsole();
+  return shown;
+}
+
+void PressEnterIn(DWORD pid) {
+  FreeConsole();
+  ASSERT_NE(AttachConsole(pid), 0);
+  HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+  INPUT_RECORD keys[2] = {};
+  for (INPUT_RECORD& key : keys) {
+    key.EventType = KEY_EVENT;
+    key.Event.KeyEvent.wRepeatCount = 1;
+    key.Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
+    key.Event.KeyEvent.uChar.UnicodeChar = L'\r';
+  }
+  keys[0].Event.KeyEvent.bKeyDown = TRUE;
+  DWORD written = 0;
+  EXPECT_NE(WriteConsoleInputW(input, keys, 2, &written), 0);
+  CloseHandle(input);
+  FreeConsole();
+}
+
+OwnConsoleRun RunInConsoleOfItsOwn(const fs::path& program,
+                                   const std::vector<std::string>& args,
+                                   const fs::path& directory) {
+  const std::wstring prompt = L"Press Enter to close this window.\n";
+  const ULONGLONG patience = 20000ULL * PatienceFactor();
+  // Under Wine a program alone in its console may hold its output until
+  // the console is asked anything, which looks like waiting too: so it
+  // counts as waiting only while it still runs a while after it showed the
+  // prompt.
+  const DWORD grace_ms = 3000 * PatienceFactor();
+  std::wstring line = L"\"" + program.wstring() + L"\"";
+  for (const std::string& arg : args) line += L" \"" + fs::u8path(arg).wstring() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  OwnConsoleRun run;
+  if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE,
+                     CREATE_NEW_CONSOLE, nullptr, directory.c_str(), &startup,
+                     &process) == 0) {
+    ADD_FAILURE() << "cannot start " << program;
+    return run;
+  }
+  const ULONGLONG start = GetTickCount64();
+  while (GetTickCount64() - start < patience &&
+         run.screen.find(prompt) == std::wstring::npos &&
+         WaitForSingleObject(process.hProcess, 100) == WAIT_TIMEOUT) {
+    run.screen = ScreenOf(process.dwProcessId);
+  }
+  run.waited = WaitForSingleObject(process.hProcess, grace_ms) == WAIT_TIMEOUT;
+  if (run.waited) {
+    run.screen = ScreenOf(process.dwProcessId);
+    PressEnterIn(process.dwProcessId);
+  }
+  if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(patience)) !=
+      WAIT_OBJECT_0) {
+    ADD_FAILURE() << "still running after Enter";
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, INFINITE);
+  }
+  GetExitCodeProcess(process.hProcess, &run.status);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return run;
+}
+
+// Explorer gives a program dropped on or double-clicked a console of its
+// own and closes it the moment the program ends: the outcome stays until
+// Enter is pressed.
+TEST_F(CliTest, InAConsoleOfItsOwnItWaitsForEnter) {
+  const Bytes a = MakeRco("a.rco", kRcoFileSize);
+  const struct {
+    std::vector<std::string> args;
+    std::wstring screen;
+    DWORD status;
+  } cases[] = {
+      {{"a.rco"}, L"a.rco: Successfully removed the logo!\n", 0},
+      {{"gone.rco"}, L"remove-logo: gone.rco: Cannot read the rco file\n", 1},
+      // A double-click.
+      {{},
+       L"remove-logo is a command-line program: drop RCO files on its icon.\n"
+       L"Or run it from cmd.exe: remove-logo FILE.rco (--help tells more).\n",
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "no file" : c.args[0]);
+    const OwnConsoleRun run = RunInConsoleOfItsOwn(program_, c.args, work_);
+    EXPECT_TRUE(run.waited);
+    EXPECT_EQ(run.screen, c.screen + L"Press Enter to close this window.\n");
+    EXPECT_EQ(run.status, c.status);
+  }
+  EXPECT_TRUE(SameBytes(Contents("a.rco"), Patched(a, blank_)));
+}
+
 TEST_F(CliTest, NamesShowInAConsoleOfAnotherCodePage) {
   const std::string name = "テーマ ☃.rco";
   const Bytes rco = MakeRco(name, kRcoFileSize);

@@ -41,6 +41,11 @@ bool WriteText(std::FILE* stream, const char* text) {
   return std::fputs(text, stream) >= 0;
 }
 
+// A terminal outlives the program; nothing here closes with it.
+bool AloneInItsOwnConsole() { return false; }
+
+void WaitForEnter() {}
+
 const char* DefaultBlankLogoPath() {
   static char path[PATH_MAX];
   char executable[PATH_MAX];

@@ -172,6 +172,32 @@ bool WriteText(std::FILE* stream, const char* text) {
   return whole;
 }
 
+// A shell or another program shares the console it started us in: the
+// count is 1 only in a console of our own. Under Wine, started from a Unix
+// shell, there is no console at all.
+bool AloneInItsOwnConsole() {
+  DWORD mode = 0;
+  if (GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) == 0 ||
+      GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) == 0) {
+    return false;
+  }
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+
+void WaitForEnter() {
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  for (;;) {
+    INPUT_RECORD record;
+    DWORD read = 0;
+    if (ReadConsoleInputW(input, &record, 1, &read) == 0 || read == 0) return;
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+        record.Event.KeyEvent.wVirtualKeyCode == VK_RETURN) {
+      return;
+    }
+  }
+}
+
 const char* DefaultBlankLogoPath() {
   static char path[kMaxPathBytes];
   return BlankLogoBesideExecutable(path) ? path : nullptr;
