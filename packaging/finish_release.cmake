@@ -1,7 +1,7 @@
 # Run by CPack once the release zip is made. Two builds of the same source
-# must give the same bytes, so the zip's entry times, order and owners are
-# fixed; the checksums of the zip, the program and the web page go beside
-# it.
+# must give the same bytes, so the zip's and the Linux tarballs' entry
+# times, order and owners are fixed; the checksums of the zip, the
+# tarballs, the programs and the web page go beside them.
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(epoch $ENV{SOURCE_DATE_EPOCH})
 else()
@@ -23,8 +23,34 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   endif()
 endforeach()
 
+# The Linux downloads: one folder each, its entries in name order with
+# fixed owners, modes and times, compressed without a name or a time.
+set(tarballs "")
+foreach(architecture IN LISTS CPACK_LINUX_ARCHITECTURES)
+  set(build ${CPACK_RELEASE_BINARY_DIR}/linux-${architecture})
+  set(name remove-logo-${CPACK_PACKAGE_VERSION}-linux-${architecture})
+  set(stage ${CPACK_RELEASE_BINARY_DIR}/linux-downloads)
+  file(REMOVE_RECURSE ${stage}/${name})
+  file(MAKE_DIRECTORY ${stage}/${name})
+  file(COPY_FILE ${build}/remove-logo ${stage}/${name}/remove-logo)
+  file(COPY_FILE ${build}/remove-logo.1 ${stage}/${name}/remove-logo.1)
+  file(COPY_FILE ${CPACK_RELEASE_BINARY_DIR}/linux-${architecture}-readme.txt
+    ${stage}/${name}/README)
+  set(tarball ${CPACK_PACKAGE_DIRECTORY}/${name}.tar.gz)
+  execute_process(
+    COMMAND tar --sort=name --owner=0 --group=0 --numeric-owner
+            --mtime=@${epoch} --mode=u+rw,go=rX --format=gnu
+            -C ${stage} -cf - ${name}
+    COMMAND gzip -n -9
+    OUTPUT_FILE ${tarball} RESULTS_VARIABLE statuses)
+  if(NOT statuses STREQUAL "0;0")
+    message(FATAL_ERROR "Making ${tarball} failed")
+  endif()
+  list(APPEND tarballs ${tarball})
+endforeach()
+
 set(sums "")
-foreach(file IN LISTS CPACK_PACKAGE_FILES CPACK_RELEASE_FILES)
+foreach(file IN LISTS CPACK_PACKAGE_FILES tarballs CPACK_RELEASE_FILES)
   file(SHA256 ${file} sum)
   get_filename_component(name ${file} NAME)
   string(APPEND sums "${sum}  ${name}\n")

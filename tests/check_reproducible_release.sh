@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds the release (the shipped programs, their zip and the web page) twice
-# from the same source, at different times, and compares their bytes; each
-# build's SHA256SUMS must check out. The second build is of a copy of the
-# source, and both its folders have paths of another length, with spaces and
-# non-ASCII letters. The first folder is
+# Builds the release (the shipped programs, their zip, the web page and the
+# Linux tarballs) twice from the same source, at different times, and
+# compares their bytes; each build's SHA256SUMS must check out. The second
+# build is of a copy of the source, and both its folders have paths of
+# another length, with spaces and non-ASCII letters. The first folder is
 # configured first as on a machine without Emscripten, which must stop at
 # once and say what to do; the same folder then builds.
 # Usage: check_reproducible_release.sh SOURCE_DIR WORK_DIR ZIP_NAME
@@ -52,11 +52,15 @@ check "first build, in the same folder" build "$first"
 sleep 2
 check "copy of the source" copy_source
 check "second build" build "$second" "$copy"
-for file in RemoveLogo.exe remove-logo.exe "$zip" remove-logo.html SHA256SUMS; do
+version=${zip#RemoveLogo-}
+version=${version%-win32.zip}
+linux=remove-logo-$version-linux
+for file in RemoveLogo.exe remove-logo.exe "$zip" remove-logo.html \
+  "$linux-x86_64.tar.gz" "$linux-aarch64.tar.gz" SHA256SUMS; do
   check "$file is the same in both" cmp "$first/$file" "$second/$file"
 done
-check "SHA256SUMS lists the zip, the programs and the page" \
+check "SHA256SUMS lists the zip, the Linux tarballs, the programs and the page" \
   test "$(cut -d' ' -f3 "$first/SHA256SUMS" | LC_ALL=C sort | tr '\n' ' ')" = \
-  "$zip RemoveLogo.exe remove-logo.exe remove-logo.html "
+  "$zip RemoveLogo.exe $linux-aarch64.tar.gz $linux-x86_64.tar.gz remove-logo.exe remove-logo.html "
 check "SHA256SUMS checks out" sums_check_out "$first"
 exit "$failed"

@@ -853,9 +853,14 @@ int wmain(int argc, wchar_t** argv) {
   return RUN_ALL_TESTS();
 }
 #else
+// The program as built, or another build of it: a download as unpacked.
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  g_program = REMOVE_LOGO_CLI;
+  if (argc > 2) {
+    std::fprintf(stderr, "usage: remove_logo_cli_test [PATH-TO-remove-logo]\n");
+    return 2;
+  }
+  g_program = argc == 2 ? argv[1] : REMOVE_LOGO_CLI;
   return RUN_ALL_TESTS();
 }
 #endif

@@ -130,12 +130,25 @@ Result RunProcess(const Launch& launch, const fs::path& capture) {
   return result;
 }
 #else
+namespace {
+
+std::string Emulator() {
+  const char* emulator = std::getenv("TEST_EMULATOR");
+  return emulator != nullptr ? emulator : "";
+}
+
+}  // namespace
+
 Result RunProcess(const Launch& launch, const fs::path& capture) {
   const fs::path out = capture / "stdout";
   const fs::path err = capture / "stderr";
   const pid_t pid = fork();
   if (pid == 0) {
     std::vector<char*> argv;
+    // A program for another machine runs through its emulator, which the
+    // test is given: qemu-aarch64 for an ARM64 program.
+    std::string emulator = Emulator();
+    if (!emulator.empty()) argv.push_back(emulator.data());
     std::string program = launch.program.string();
     argv.push_back(program.data());
     std::vector<std::string> args = launch.args;
@@ -161,7 +174,7 @@ Result RunProcess(const Launch& launch, const fs::path& capture) {
       _exit(126);
     }
     alarm(kTimeLimitSeconds * PatienceFactor());
-    execv(argv[0], argv.data());
+    execvp(argv[0], argv.data());  // the emulator by its name, on PATH
     _exit(127);
   }
   int status = 0;

@@ -35,7 +35,9 @@ struct Launch {
 
 // Runs the program with standard output and error captured in files in
 // capture, and stops it if it has not ended within the time limit (longer
-// by TEST_PATIENCE_FACTOR on an emulated machine).
+// by TEST_PATIENCE_FACTOR on an emulated machine). On POSIX systems, a
+// program for another machine runs through the emulator that
+// TEST_EMULATOR names.
 Result RunProcess(const Launch& launch, const fs::path& capture);
 
 #endif

@@ -1,0 +1,14 @@
+# Shared by the two toolchains of the Linux downloads; each sets
+# LINUX_TRIPLET and CMAKE_SYSTEM_PROCESSOR before including this file. One
+# file to hand out: linked statically, so that it runs on any Linux of its
+# machine whatever its C library, and stripped.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_C_COMPILER ${LINUX_TRIPLET}-gcc)
+set(CMAKE_CXX_COMPILER ${LINUX_TRIPLET}-g++)
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -s")
+# Nothing of the host's but Debian's copy of GoogleTest's sources.
+set(CMAKE_FIND_ROOT_PATH /usr/${LINUX_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
