@@ -10,7 +10,7 @@ no_external_reference() {
   ! grep -Eio '(src|href)="[a-z]+:[^"]*"|(src|href)="[^"#][^"]*\.[a-z]+"' "$page" |
     grep -v '^href="data:,"$'
 }
-check "at most 128 KiB ($size bytes)" test "$size" -le 131072
+check "at most 32 KiB ($size bytes)" test "$size" -le 32768
 check "the WebAssembly inlined" grep -q 'data:application/octet-stream;base64,' "$page"
 check "no file loaded beside it" bash -c '! ls "$(dirname "$1")"/*.wasm 2>/dev/null' _ "$page"
 check "no script, style or link that names another file" no_external_reference
