@@ -9,6 +9,25 @@ unsigned char g_rco[kRcoFileSize + 1];
 
 bool IsOpen(const RegularFile& file) { return file.handle != kNotOpen; }
 
+// The file whole, in one read as a rule, into buffer, which holds its
+// length and one byte more. False unless exactly its length was there: it
+// did not change since it was opened.
+bool ReadWhole(const RegularFile& file, unsigned char* buffer) {
+  const auto length = static_cast<std::size_t>(file.length);
+  // A byte more than the length shows that nothing follows it.
+  const std::size_t wanted = length + 1;
+  std::size_t got = 0;
+  for (;;) {
+    const std::int64_t read_now = ReadOn(file, buffer + got, wanted - got);
+    if (read_now < 0) return false;
+    if (read_now == 0) return got == length;
+    got += static_cast<std::size_t>(read_now);
+    if (got == wanted) return false;  // it grew since it was opened
+    // A regular file reads short only where it ends.
+    if (got == length) return true;
+  }
+}
+
 // Lengths first: a wrong-sized file is never read.
 Outcome ReadRcoFrom(const RegularFile& file) {
   const Outcome checked = CheckRcoLength(file.length);

@@ -20,10 +20,10 @@ constexpr std::intptr_t kNotOpen = -1;
 // Never waits: not on a FIFO's writer, not on a device.
 RegularFile OpenRegularFile(const char* path, Access access);
 
-// Reads the file whole into buffer, which holds length + 1 bytes. False
-// unless exactly length bytes were there: the file did not change since it
-// was opened.
-bool ReadWhole(const RegularFile& file, unsigned char* buffer);
+// Reads up to size bytes on from where the last read ended: how many, 0 at
+// the file's end, negative when the read failed.
+std::int64_t ReadOn(const RegularFile& file, unsigned char* buffer,
+                    std::size_t size);
 
 // Writes size bytes at offset, then flushes them to the device. True only
 // once the device has them, or the file system has no flush to offer.

@@ -49,20 +49,11 @@ RegularFile OpenRegularFile(const char* path, Access access) {
   return {fd, status.st_size};
 }
 
-bool ReadWhole(const RegularFile& file, unsigned char* buffer) {
-  const auto length = static_cast<std::size_t>(file.length);
-  // A byte more than the length shows that nothing follows it.
-  const std::size_t wanted = length + 1;
-  std::size_t got = 0;
+std::int64_t ReadOn(const RegularFile& file, unsigned char* buffer,
+                    std::size_t size) {
   for (;;) {
-    const ssize_t read_now = read(Descriptor(file), buffer + got, wanted - got);
-    if (read_now < 0 && errno == EINTR) continue;
-    if (read_now < 0) return false;
-    if (read_now == 0) return got == length;
-    got += static_cast<std::size_t>(read_now);
-    if (got == wanted) return false;  // it grew since it was opened
-    // A regular file reads short only where it ends.
-    if (got == length) return true;
+    const ssize_t read_now = read(Descriptor(file), buffer, size);
+    if (read_now >= 0 || errno != EINTR) return read_now;
   }
 }
 

@@ -40,23 +40,13 @@ RegularFile OpenRegularFile(const char* path, Access access) {
   return {reinterpret_cast<std::intptr_t>(handle), length.QuadPart};
 }
 
-bool ReadWhole(const RegularFile& file, unsigned char* buffer) {
-  const auto length = static_cast<std::size_t>(file.length);
-  // A byte more than the length shows that nothing follows it.
-  const std::size_t wanted = length + 1;
-  std::size_t got = 0;
-  for (;;) {
-    DWORD read_now = 0;
-    if (ReadFile(Handle(file), buffer + got, Move(wanted - got), &read_now,
-                 nullptr) == 0) {
-      return false;
-    }
-    if (read_now == 0) return got == length;
-    got += read_now;
-    if (got == wanted) return false;  // it grew since it was opened
-    // A file reads short only where it ends.
-    if (got == length) return true;
+std::int64_t ReadOn(const RegularFile& file, unsigned char* buffer,
+                    std::size_t size) {
+  DWORD read_now = 0;
+  if (ReadFile(Handle(file), buffer, Move(size), &read_now, nullptr) == 0) {
+    return -1;
   }
+  return read_now;
 }
 
 bool WriteAndFlush(const RegularFile& file, std::int64_t offset,
