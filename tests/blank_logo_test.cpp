@@ -103,13 +103,16 @@ TEST_F(FilesTest, PatchingTwiceLeavesTheBytesOfPatchingOnce) {
   EXPECT_TRUE(SameBytes(ReadFile(rco_), Patched(rco, blank)));
 }
 
+// Two files' lengths, and what the checks make of them.
+struct LengthsCase {
+  std::int64_t blank;
+  std::int64_t rco;
+  Outcome expected;
+};
+
 TEST(CheckLengthsTest, TellsTheFirstCheckThatFailsInTheOrderFilesAreMet) {
   const std::int64_t four_gib = std::int64_t{1} << 32;
-  const struct {
-    std::int64_t blank;
-    std::int64_t rco;
-    Outcome expected;
-  } cases[] = {
+  const LengthsCase cases[] = {
       {0, kRcoFileSize, Outcome::kSuccess},
       {kLogoSlotSize, kRcoFileSize, Outcome::kSuccess},
       {kLogoSlotSize + 1, kRcoFileSize, Outcome::kBlankLogoTooLong},
@@ -137,11 +140,7 @@ TEST(CheckLengthsTest, TellsTheFirstCheckThatFailsInTheOrderFilesAreMet) {
 // slot is the blank logo then zeros, and nothing else changes; a failed
 // check changes nothing at all.
 TEST(RemoveLogoFromBytesTest, PatchesOnlyTheSlotOrLeavesTheBytesAlone) {
-  const struct {
-    std::int64_t blank;
-    std::int64_t rco;
-    Outcome expected;
-  } cases[] = {
+  const LengthsCase cases[] = {
       {0, kRcoFileSize, Outcome::kSuccess},
       {100, kRcoFileSize, Outcome::kSuccess},
       {kLogoSlotSize, kRcoFileSize, Outcome::kSuccess},
