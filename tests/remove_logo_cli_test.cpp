@@ -621,13 +621,15 @@ void PressEnterIn(DWORD pid) {
 OwnConsoleRun RunInConsoleOfItsOwn(const fs::path& program,
                                    const std::vector<std::string>& args,
                                    const fs::path& directory) {
-  const std::wstring prompt = L"Press Enter to close this window.\n";
   const ULONGLONG patience = 20000ULL * PatienceFactor();
+  // The test looks at the console only once the program has had time to
+  // count who shares it: attached any earlier, the test would count too.
+  const DWORD settle_ms = 3000 * PatienceFactor();
   // Under Wine a program alone in its console may hold its output until
   // the console is asked anything, which looks like waiting too: so it
-  // counts as waiting only while it still runs a while after it showed the
-  // prompt.
-  const DWORD grace_ms = 3000 * PatienceFactor();
+  // counts as waiting only while it still runs a while after the console
+  // was first read.
+  const DWORD grace_ms = 2000 * PatienceFactor();
   std::wstring line = L"\"" + program.wstring() + L"\"";
   for (const std::string& arg : args) line += L" \"" + fs::u8path(arg).wstring() + L"\"";
   STARTUPINFOW startup{};
@@ -640,13 +642,10 @@ OwnConsoleRun RunInConsoleOfItsOwn(const fs::path& program,
     ADD_FAILURE() << "cannot start " << program;
     return run;
   }
-  const ULONGLONG start = GetTickCount64();
-  while (GetTickCount64() - start < patience &&
-         run.screen.find(prompt) == std::wstring::npos &&
-         WaitForSingleObject(process.hProcess, 100) == WAIT_TIMEOUT) {
+  if (WaitForSingleObject(process.hProcess, settle_ms) == WAIT_TIMEOUT) {
     run.screen = ScreenOf(process.dwProcessId);
+    run.waited = WaitForSingleObject(process.hProcess, grace_ms) == WAIT_TIMEOUT;
   }
-  run.waited = WaitForSingleObject(process.hProcess, grace_ms) == WAIT_TIMEOUT;
   if (run.waited) {
     run.screen = ScreenOf(process.dwProcessId);
     PressEnterIn(process.dwProcessId);
