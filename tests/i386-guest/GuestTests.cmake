@@ -30,16 +30,18 @@ add_test(NAME i386_guest_run
           ${CMAKE_CURRENT_BINARY_DIR}/i386-guest-runs
           $<TARGET_FILE:blank_logo_test> $<TARGET_FILE:ui_test>
           $<TARGET_FILE:remove_logo_cli_test> $<TARGET_FILE:planted_dll>)
-# Room for a second boot after a guest that died.
+# Room for a second boot after a guest that died. One emulated machine at
+# a time: each keeps a core busy.
 set_tests_properties(i386_guest_run PROPERTIES
   FIXTURES_REQUIRED i386_guest_image FIXTURES_SETUP i386_guest_results
-  TIMEOUT 3300)
+  TIMEOUT 3300 RESOURCE_LOCK emulated_machine)
 
 # The runner's own handling of a guest that dies, on guests made to panic.
 add_test(NAME i386_guest_boot_handling
   COMMAND ${GUEST_SCRIPTS}/check-boot-guest ${CMAKE_CURRENT_BINARY_DIR}/boot-handling)
 set_tests_properties(i386_guest_boot_handling PROPERTIES
-  FIXTURES_REQUIRED i386_guest_image TIMEOUT 1800)
+  FIXTURES_REQUIRED i386_guest_image TIMEOUT 1800
+  RESOURCE_LOCK emulated_machine)
 
 foreach(name IN LISTS run_names)
   add_test(NAME i386_${name}
