@@ -1,5 +1,5 @@
-// Files on POSIX systems, through their own calls: one read for the whole
-// file, one write for the slot, one flush.
+// Files on POSIX systems, through their own calls: the reads the job asks
+// for, one write for the slot, one flush.
 #include "regular_file.h"
 
 #include <cerrno>

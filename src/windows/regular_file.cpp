@@ -1,4 +1,4 @@
-// Files on Windows, through its own calls: one read for the whole file, one
+// Files on Windows, through its own calls: the reads the job asks for, one
 // write for the slot, one flush. Paths are in the ANSI code page, UTF-8
 // under the programs' manifest.
 #include "regular_file.h"
