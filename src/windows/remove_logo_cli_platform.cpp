@@ -10,6 +10,7 @@
 #include <cwchar>
 
 #include "blank_logo_beside_executable.h"
+#include "wildcard_match.h"
 
 // cmd.exe and PowerShell pass * and ? on as typed, and the C runtime
 // expands them only where unquoted, or always under Wine: the program
@@ -25,36 +26,15 @@ bool IsPattern(const char* argument) {
   return std::strpbrk(argument, "*?") != nullptr;
 }
 
-bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-// Letters of ASCII match either case, as Windows matches names.
-bool SameLetter(wchar_t a, wchar_t b) {
-  const auto lower = [](wchar_t c) {
-    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-  };
-  return lower(a) == lower(b);
-}
-
-// One character on from name: both halves of a surrogate pair.
-const wchar_t* NextCharacter(const wchar_t* name) {
-  ++name;
-  return IsLowSurrogate(*name) ? name + 1 : name;
-}
-
-// * matches any run of characters, ? any one. On the long name alone:
-// Windows' own search also matches the short 8.3 name, so that *.rco would
-// take theme.rcox.
-bool Matches(const wchar_t* pattern, const wchar_t* name) {
-  if (*pattern == L'\0') return *name == L'\0';
-  if (*pattern == L'*') {
-    for (;; name = NextCharacter(name)) {
-      if (Matches(pattern + 1, name)) return true;
-      if (*name == L'\0') return false;
-    }
+// The same UTF-16 units, in the type the portable matcher takes; a name
+// found in a folder is under MAX_PATH units.
+using Units = char16_t[kMaxPathChars];
+void CopyUnits(const wchar_t* from, Units& to) {
+  std::size_t i = 0;
+  for (; from[i] != L'\0' && i + 1 < kMaxPathChars; ++i) {
+    to[i] = static_cast<char16_t>(from[i]);
   }
-  if (*name == L'\0') return false;
-  if (*pattern == L'?') return Matches(pattern + 1, NextCharacter(name));
-  return SameLetter(*pattern, *name) && Matches(pattern + 1, name + 1);
+  to[i] = u'\0';
 }
 
 // A file's name as the C runtime takes names: in the code page of the
@@ -89,9 +69,10 @@ int CompareNames(const void* a, const void* b) {
 }
 
 // The files, not folders, in folder_wide (under MAX_PATH characters) whose
-// names match pattern, in name order. False when the folder cannot be
-// listed.
-bool FindMatches(const wchar_t* folder_wide, const wchar_t* pattern,
+// long names match pattern, in name order: Windows' own search also
+// matches the short 8.3 name, so that *.rco would take theme.rcox. False
+// when the folder cannot be listed.
+bool FindMatches(const wchar_t* folder_wide, const Units& pattern,
                  Matched& matched) {
   // Every name in the folder; the pattern is ours to apply.
   wchar_t search[kMaxPathChars + 1];
@@ -102,11 +83,11 @@ bool FindMatches(const wchar_t* folder_wide, const wchar_t* pattern,
   HANDLE listing = FindFirstFileW(search, &found);
   if (listing == INVALID_HANDLE_VALUE) return false;
   bool listed = true;
+  Units name;
   do {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-        Matches(pattern, found.cFileName)) {
-      listed = Add(matched, found.cFileName);
-    }
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+    CopyUnits(found.cFileName, name);
+    if (MatchesWildcard(pattern, name)) listed = Add(matched, found.cFileName);
   } while (listed && FindNextFileW(listing, &found) != 0);
   FindClose(listing);
   std::qsort(matched.names, matched.count, sizeof(FileName), CompareNames);
@@ -122,14 +103,17 @@ Named ForEachMatch(const char* argument, FileAction action,
   }
   const auto folder_length = static_cast<int>(name - argument);
   wchar_t folder_wide[kMaxPathChars] = L"";
-  wchar_t pattern[kMaxPathChars];
+  wchar_t pattern_wide[kMaxPathChars];
+  Units pattern;
   Matched matched;
-  const bool found =
+  const bool converted =
       (folder_length == 0 ||
        MultiByteToWideChar(CP_ACP, 0, argument, folder_length, folder_wide,
                            kMaxPathChars - 1) != 0) &&
-      MultiByteToWideChar(CP_ACP, 0, name, -1, pattern, kMaxPathChars) != 0 &&
-      FindMatches(folder_wide, pattern, matched) && matched.count != 0;
+      MultiByteToWideChar(CP_ACP, 0, name, -1, pattern_wide, kMaxPathChars) != 0;
+  if (converted) CopyUnits(pattern_wide, pattern);
+  const bool found = converted && FindMatches(folder_wide, pattern, matched) &&
+                     matched.count != 0;
   Named named = found ? Named::kAllDone : Named::kNoFile;
   for (std::size_t i = 0; found && i < matched.count; ++i) {
     char path[2 * kMaxPathBytes];
