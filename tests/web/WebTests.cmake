@@ -5,7 +5,8 @@
 find_program(NODE node REQUIRED)
 find_program(NPM npm REQUIRED)
 set(WEB_TEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/web)
-foreach(file package.json package-lock.json page_test.mjs browsers.mjs)
+foreach(file package.json package-lock.json page_test.mjs browsers.mjs
+    drop_rule_test.mjs)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/${file} ${WEB_TEST_DIR}/${file}
     COPYONLY)
 endforeach()
@@ -13,6 +14,12 @@ endforeach()
 add_test(NAME web_page_file
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_web_page.sh
           $<TARGET_FILE:remove-logo-page>)
+
+# The rule that tells the dropped files apart, alone under node's test
+# runner, on generated cases: a bounded count, a new seed each run.
+add_test(NAME fuzz_page_drop_rule
+  COMMAND ${NODE} drop_rule_test.mjs ${CMAKE_SOURCE_DIR}/src/remove_logo_page_drops.js
+  WORKING_DIRECTORY ${WEB_TEST_DIR})
 
 add_test(NAME web_npm_ci
   COMMAND ${NPM} ci --ignore-scripts --no-audit --no-fund
