@@ -62,27 +62,18 @@ const removeLogoPage = (() => {
     };
   }
 
+  // The chosen file's name beside its chooser's control, which shows none.
+  function showChosen(input) {
+    const file = input.files[0];
+    document.getElementById(`${input.id}-chosen`).textContent = file ? file.name : 'No file chosen';
+  }
+
+  // A dropped file into its chooser, as if chosen there.
   function hold(input, file) {
     const one = new DataTransfer();
     one.items.add(file);
     input.files = one.files;
-  }
-
-  // Files dropped together, or one dropped outside both boxes, go each to
-  // its chooser: a name ending in .rco marks the RCO file; when neither or
-  // both names do, the smaller is the blank logo.
-  function sortDropped(dropped) {
-    const isRco = (file) => /\.rco$/i.test(file.name);
-    if (dropped.length === 1) {
-      return isRco(dropped[0]) ? { rco: dropped[0] } : { blank: dropped[0] };
-    }
-    // Not destructured: this Emscripten's minifier drops an array pattern.
-    const first = dropped[0];
-    const second = dropped[1];
-    if (isRco(first) !== isRco(second)) {
-      return isRco(first) ? { blank: second, rco: first } : { blank: first, rco: second };
-    }
-    return second.size < first.size ? { blank: second, rco: first } : { blank: first, rco: second };
+    showChosen(input);
   }
 
   // One or two files; a drop anywhere must not open a file in place of the
@@ -115,47 +106,69 @@ const removeLogoPage = (() => {
     document.addEventListener('drop', (event) => drop(event, null));
   }
 
+  // The page's parts that show an outcome.
+  function outcomeView() {
+    return {
+      button: document.getElementById('remove'),
+      result: document.getElementById('outcome'),
+      caption: document.getElementById('caption'),
+      text: document.getElementById('text'),
+      download: document.getElementById('download'),
+    };
+  }
+
+  // While a run is under way: no outcome, no download, and the button off.
+  function clearOutcome(view) {
+    view.button.disabled = true;
+    view.result.className = '';
+    view.caption.textContent = '';
+    view.text.textContent = '';
+    view.download.hidden = true;
+    if (view.download.href) URL.revokeObjectURL(view.download.href);
+    view.download.removeAttribute('href');
+  }
+
+  // The core's words for the outcome and, after a success, the patched
+  // file to download under the RCO file's own name.
+  function showOutcome(view, outcome, patched, rcoName) {
+    const shown = outcomeTexts(outcome);
+    if (patched !== null) {
+      view.download.href = URL.createObjectURL(new Blob([patched]));
+      view.download.download = rcoName;
+      view.download.textContent = `Download ${rcoName}`;
+      view.download.hidden = false;
+    }
+    view.result.className = patched !== null ? 'success' : 'error';
+    view.caption.textContent = shown.caption;
+    view.text.textContent = shown.text;
+    view.button.disabled = false;
+  }
+
   function start() {
     buffers = {
       blank: { at: _PageBlankLogoBuffer(), capacity: _PageBlankLogoCapacity() },
       rco: { at: _PageRcoBuffer(), capacity: _PageRcoCapacity() },
     };
     unreadable = _PageUnreadableLength();
-    const form = document.getElementById('form');
-    const blankInput = document.getElementById('blank-logo');
-    const rcoInput = document.getElementById('rco-file');
-    const button = document.getElementById('remove');
-    const result = document.getElementById('outcome');
-    const caption = document.getElementById('caption');
-    const text = document.getElementById('text');
-    const download = document.getElementById('download');
-    acceptDrops({ blank: blankInput, rco: rcoInput });
-
-    form.addEventListener('submit', async (event) => {
+    const inputs = {
+      blank: document.getElementById('blank-logo'),
+      rco: document.getElementById('rco-file'),
+    };
+    const view = outcomeView();
+    for (const input of [inputs.blank, inputs.rco]) {
+      input.addEventListener('change', () => showChosen(input));
+      showChosen(input);
+    }
+    acceptDrops(inputs);
+    document.getElementById('form').addEventListener('submit', async (event) => {
       event.preventDefault();
-      const blankFile = blankInput.files[0];
-      const rcoFile = rcoInput.files[0];
-      button.disabled = true;
-      result.className = '';
-      caption.textContent = '';
-      text.textContent = '';
-      download.hidden = true;
-      if (download.href) URL.revokeObjectURL(download.href);
-      download.removeAttribute('href');
+      const blankFile = inputs.blank.files[0];
+      const rcoFile = inputs.rco.files[0];
+      clearOutcome(view);
       const { outcome, patched } = await removeLogo(blankFile, rcoFile);
-      const shown = outcomeTexts(outcome);
-      if (patched !== null) {
-        download.href = URL.createObjectURL(new Blob([patched]));
-        download.download = rcoFile.name;
-        download.textContent = `Download ${rcoFile.name}`;
-        download.hidden = false;
-      }
-      result.className = patched !== null ? 'success' : 'error';
-      caption.textContent = shown.caption;
-      text.textContent = shown.text;
-      button.disabled = false;
+      showOutcome(view, outcome, patched, rcoFile.name);
     });
-    button.disabled = false;
+    view.button.disabled = false;
   }
 
   Module.onRuntimeInitialized = start;

@@ -92,7 +92,12 @@ async function waitUntilReady(tab) {
   }), 'the page to enable its button');
 }
 
-const kChromiumArgs = ['--disable-gpu', '--no-first-run', '--disable-quic',
+// Headless Chromium and Firefox have no pointer at all, so the page would
+// take them for a touch screen: each is told of a mouse, as a desktop has.
+// Chromium's touch emulation still turns this into a phone's finger.
+const kChromiumArgs = [
+  '--blink-settings=primaryPointerType=4,availablePointerTypes=4,primaryHoverType=2,availableHoverTypes=2',
+  '--disable-gpu', '--no-first-run', '--disable-quic',
   '--disable-background-networking', '--disable-component-update',
   '--disable-sync', '--disable-default-apps'];
 
@@ -113,6 +118,9 @@ async function launchPuppeteer(engine, workDir) {
       // Nothing of Firefox's own goes out: no updates, reports or studies.
       extraPrefsFirefox: {
         'app.update.enabled': false,
+        // A fine pointer that hovers, as with a mouse.
+        'ui.primaryPointerCapabilities': 6,
+        'ui.allPointerCapabilities': 6,
         'browser.safebrowsing.malware.enabled': false,
         'browser.safebrowsing.phishing.enabled': false,
         'datareporting.policy.dataSubmissionEnabled': false,
@@ -157,15 +165,15 @@ async function launchPuppeteer(engine, workDir) {
       return tab;
     },
     // Chromium alone: the link's download saved to downloadDir through
-    // CDP; the names it began with.
-    saveDownload: cdp === null ? null : async (tab, selector, downloadDir) => {
+    // CDP, the link clicked or tapped; the names it began with.
+    saveDownload: cdp === null ? null : async (tab, selector, downloadDir, how = 'click') => {
       fs.mkdirSync(downloadDir, { recursive: true });
       await cdp.send('Browser.setDownloadBehavior',
         { behavior: 'allow', downloadPath: downloadDir, eventsEnabled: true });
       const current = { begun: [] };
       const settled = new Promise((resolve) => { current.settle = resolve; });
       download = current;
-      await tab.page.click(selector);
+      await tab.page[how](selector);
       const state = await withPatience(settled, 'the download to complete');
       download = null;
       if (state !== 'completed') throw new Error(`the download ended ${state}`);

@@ -12,7 +12,7 @@ import http from 'node:http';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
-import { launch, waitFor } from './browsers.mjs';
+import { launch, waitFor, withPatience } from './browsers.mjs';
 
 const [engine, pagePath, workDir] = process.argv.slice(2);
 const kRcoFileSize = 256468;
@@ -246,6 +246,14 @@ async function choose(tab, c, files) {
     'each chooser holds its file');
 }
 
+// The names shown beside the choosers' controls, which show none.
+function shownNames(tab) {
+  return tab.evaluate(() => ({
+    blank: document.getElementById('blank-logo-chosen').textContent,
+    rco: document.getElementById('rco-file-chosen').textContent,
+  }));
+}
+
 async function press(tab, c) {
   if (!c.keyboard) {
     await tab.click('#remove');
@@ -297,6 +305,9 @@ async function runCase(opened, c, index, origin) {
   const files = makeCaseFiles(c, `${origin}-${index}`);
   await tab.evaluate(() => { window.hooks.reads = {}; });
   await choose(tab, c, files);
+  assert.deepEqual(await shownNames(tab),
+    { blank: path.basename(files.blankFile), rco: path.basename(files.rcoFile) },
+    'each chooser shows its file\'s name');
   if (c.change) {
     const changed = c.change === 'blank' ? files.blankFile : files.rcoFile;
     // Changed only once the browser has taken the chosen file's time: a
@@ -346,6 +357,45 @@ async function runCase(opened, c, index, origin) {
     'the saved download holds the patched file');
 }
 
+// The controls meant for a finger that are missing or smaller than WCAG
+// 2.5.5 asks, 44 x 44 CSS px: each chooser's, the button, and the download
+// where one is offered.
+function targetSizes(tab, { download }) {
+  return tab.evaluate((withDownload) => {
+    const targets = {
+      'blank-logo': document.querySelector('label[for=blank-logo] .pick'),
+      'rco-file': document.querySelector('label[for=rco-file] .pick'),
+      remove: document.getElementById('remove'),
+    };
+    if (withDownload) targets.download = document.getElementById('download');
+    return Object.entries(targets).map(([which, target]) => {
+      if (target === null) return `${which}: no control`;
+      const box = target.getBoundingClientRect();
+      return box.width < 44 || box.height < 44 ? `${which}: ${box.width} x ${box.height}` : null;
+    }).filter((small) => small !== null);
+  }, download);
+}
+
+// How many words about dropping the page has and shows, and whether it
+// speaks of the device, as on a phone, and of no computer.
+function dropWords(tab) {
+  return tab.evaluate(() => {
+    const hints = [...document.querySelectorAll('.hint')];
+    const words = document.querySelector('main > p').textContent;
+    return {
+      hints: hints.length,
+      shown: hints.filter((hint) => hint.getBoundingClientRect().height > 0).length,
+      device: words.includes('this device') && !words.includes('computer'),
+    };
+  });
+}
+
+// The page as it looks now, for the README, where the work folder keeps it.
+async function savePicture(tab, name) {
+  if (engine !== 'chromium') return;
+  await tab.page.screenshot({ path: path.join(workDir, name) });
+}
+
 // Sends to the server by one way out, from the page's own context; what
 // came of it: refused by the policy's directive, or how it got through.
 async function tryWayOut(tab, way, base) {
@@ -383,6 +433,71 @@ async function tryWayOut(tab, way, base) {
   }, `the page to see its policy refuse ${way.name}`).catch((error) => error.message);
 }
 
+// Chromium as a phone shows the page: 360 CSS px wide, three pixels to
+// each, touch alone, and the page's own viewport.
+const kPhone = { width: 360, height: 740, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+if (engine === 'chromium') {
+  describe('chromium: on a phone, by taps alone', () => {
+    let tab;
+    before(async () => {
+      tab = await browser.open(pathToFileURL(path.resolve(pagePath)).href);
+      await tab.page.emulate({ viewport: kPhone, userAgent: await tab.page.browser().userAgent() });
+    });
+    after(() => tab.close());
+
+    // Both at the phone's width and at WCAG's narrowest: no sideways
+    // scrolling, and no text under 12 CSS px.
+    test('fits 360 and 320 px wide, and says nothing of dropping', async () => {
+      for (const width of [360, 320]) {
+        await tab.page.emulate({ viewport: { ...kPhone, width },
+          userAgent: await tab.page.browser().userAgent() });
+        const fit = await tab.evaluate(() => ({
+          page: document.documentElement.scrollWidth,
+          view: window.innerWidth,
+          smallest: Math.min(...[...document.querySelectorAll('body *')]
+            .filter((element) => element.childNodes.length > 0
+              && [...element.childNodes].some((node) => node.nodeType === Node.TEXT_NODE
+                && node.textContent.trim() !== ''))
+            .map((element) => parseFloat(getComputedStyle(element).fontSize))),
+        }));
+        assert.equal(fit.view, width, 'the page takes the phone\'s width');
+        assert.ok(fit.page <= fit.view, `${fit.page} px wide in ${fit.view} px`);
+        assert.ok(fit.smallest >= 12, `text of ${fit.smallest} px`);
+        assert.deepEqual(await targetSizes(tab, { download: false }), [],
+          `targets missing or under 44 x 44 CSS px at ${width} px`);
+      }
+      assert.deepEqual(await dropWords(tab), { hints: 2, shown: 0, device: true });
+    });
+
+    test('the whole job by taps: both files, the button, the download', async () => {
+      const c = { blank: 'short', rco: kSpacedName };
+      const files = makeCaseFiles(c, 'phone');
+      for (const [id, file] of [['blank-logo', files.blankFile], ['rco-file', files.rcoFile]]) {
+        const [chooser] = await Promise.all([
+          withPatience(tab.page.waitForFileChooser(), `the file chooser of ${id} to open`),
+          tab.page.tap(`label[for=${id}] .pick`)]);
+        await chooser.accept([file]);
+      }
+      assert.deepEqual(await shownNames(tab),
+        { blank: path.basename(files.blankFile), rco: kSpacedName });
+      await watchForRunEnd(tab);
+      await tab.page.tap('#remove');
+      await waitFor(() => tab.evaluate(() => window.runEnded), 'the tapped run to end');
+      const shown = await readOutcome(tab);
+      assert.deepEqual({ caption: shown.caption, text: shown.text }, kSuccess);
+      assert.equal(shown.link, `Download ${kSpacedName}`);
+      assert.deepEqual(await targetSizes(tab, { download: true }), [],
+        'targets missing or under 44 x 44 CSS px');
+      await savePicture(tab, 'web-page-phone.png');
+      const downloadDir = path.join(workDir, 'downloads', 'phone');
+      assert.deepEqual(await browser.saveDownload(tab, '#download', downloadDir, 'tap'), [kSpacedName]);
+      assert.ok(fs.readFileSync(path.join(downloadDir, kSpacedName))
+        .equals(patched(rco, blanks[c.blank])), 'the saved download holds the patched file');
+    });
+  });
+}
+
 for (const origin of ['http', 'file']) {
   describe(`${engine}: page opened from ${origin === 'http' ? '127.0.0.1' : 'a file: URL'}`, () => {
     let opened;
@@ -414,6 +529,23 @@ for (const origin of ['http', 'file']) {
           .filter((request) => !request.startsWith('blob:'));
         assert.deepEqual(leaving, []);
       }
+    });
+
+    test('controls for a finger, and words for dropping where a mouse can drop', async () => {
+      // After the last case's success: its download is offered.
+      assert.deepEqual(await targetSizes(opened.tab, { download: true }), [],
+        'targets missing or under 44 x 44 CSS px');
+      assert.deepEqual(await dropWords(opened.tab), { hints: 2, shown: 2, device: true });
+      if (origin === 'http') await savePicture(opened.tab, 'web-page.png');
+      // Chromium tells what a screen reader is told: each chooser by its name.
+      if (engine !== 'chromium') return;
+      const names = [];
+      for (const id of ['blank-logo', 'rco-file']) {
+        const node = await opened.tab.page.accessibility.snapshot({
+          root: await opened.tab.page.$(`#${id}`), interestingOnly: false });
+        names.push(node?.name);
+      }
+      assert.deepEqual(names, ['Blank logo', 'RCO file'], 'the choosers\' names');
     });
 
     test('fits a phone\'s width', async () => {
