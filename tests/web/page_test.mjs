@@ -390,10 +390,12 @@ function dropWords(tab) {
   });
 }
 
-// The page as it looks now, for the README, where the work folder keeps it.
-async function savePicture(tab, name) {
+// The page as it looks now, for the README, where the work folder keeps it:
+// its content on a desktop, the whole screen of a phone.
+async function savePicture(tab, name, { screen }) {
   if (engine !== 'chromium') return;
-  await tab.page.screenshot({ path: path.join(workDir, name) });
+  const shown = screen ? tab.page : await tab.page.$('body');
+  await shown.screenshot({ path: path.join(workDir, name) });
 }
 
 // Sends to the server by one way out, from the page's own context; what
@@ -448,8 +450,9 @@ if (engine === 'chromium') {
 
     // Both at the phone's width and at WCAG's narrowest: no sideways
     // scrolling, and no text under 12 CSS px.
-    test('fits 360 and 320 px wide, and says nothing of dropping', async () => {
-      for (const width of [360, 320]) {
+    test('fits 320 and 360 px wide, and says nothing of dropping', async () => {
+      // The phone's own width last: the job below runs at it.
+      for (const width of [320, 360]) {
         await tab.page.emulate({ viewport: { ...kPhone, width },
           userAgent: await tab.page.browser().userAgent() });
         const fit = await tab.evaluate(() => ({
@@ -489,7 +492,7 @@ if (engine === 'chromium') {
       assert.equal(shown.link, `Download ${kSpacedName}`);
       assert.deepEqual(await targetSizes(tab, { download: true }), [],
         'targets missing or under 44 x 44 CSS px');
-      await savePicture(tab, 'web-page-phone.png');
+      await savePicture(tab, 'web-page-phone.png', { screen: true });
       const downloadDir = path.join(workDir, 'downloads', 'phone');
       assert.deepEqual(await browser.saveDownload(tab, '#download', downloadDir, 'tap'), [kSpacedName]);
       assert.ok(fs.readFileSync(path.join(downloadDir, kSpacedName))
@@ -536,7 +539,7 @@ for (const origin of ['http', 'file']) {
       assert.deepEqual(await targetSizes(opened.tab, { download: true }), [],
         'targets missing or under 44 x 44 CSS px');
       assert.deepEqual(await dropWords(opened.tab), { hints: 2, shown: 2, device: true });
-      if (origin === 'http') await savePicture(opened.tab, 'web-page.png');
+      if (origin === 'http') await savePicture(opened.tab, 'web-page.png', { screen: false });
       // Chromium tells what a screen reader is told: each chooser by its name.
       if (engine !== 'chromium') return;
       const names = [];
