@@ -48,7 +48,7 @@ if(I386_WAY STREQUAL root)
   add_test(NAME i386_root COMMAND ${I386_SCRIPTS}/build-root)
   set_tests_properties(i386_root PROPERTIES
     FIXTURES_SETUP i386_made TIMEOUT 900)
-  set(run_timeout 1800)
+  set(run_properties TIMEOUT 1800)
 else()
   add_test(NAME i386_guest_image COMMAND ${I386_SCRIPTS}/build-image)
   set_tests_properties(i386_guest_image PROPERTIES
@@ -59,8 +59,9 @@ else()
   set_tests_properties(i386_guest_boot_handling PROPERTIES
     FIXTURES_REQUIRED i386_made TIMEOUT 1800
     RESOURCE_LOCK emulated_machine)
-  # Room for a second boot after a guest that died.
-  set(run_timeout 3300)
+  # Room for a second boot after a guest that died; one emulated machine
+  # at a time, since each keeps a core busy.
+  set(run_properties TIMEOUT 3300 RESOURCE_LOCK emulated_machine)
 endif()
 
 add_test(NAME i386_${I386_WAY}_run
@@ -69,10 +70,8 @@ add_test(NAME i386_${I386_WAY}_run
           ${CMAKE_CURRENT_BINARY_DIR}/i386-runs
           $<TARGET_FILE:blank_logo_test> $<TARGET_FILE:ui_test>
           $<TARGET_FILE:remove_logo_cli_test> $<TARGET_FILE:planted_dll>)
-# One emulated machine at a time: each keeps a core busy.
 set_tests_properties(i386_${I386_WAY}_run PROPERTIES
-  FIXTURES_REQUIRED i386_made FIXTURES_SETUP i386_results
-  TIMEOUT ${run_timeout} RESOURCE_LOCK emulated_machine)
+  FIXTURES_REQUIRED i386_made FIXTURES_SETUP i386_results ${run_properties})
 
 foreach(name IN LISTS run_names)
   add_test(NAME i386_${name}
