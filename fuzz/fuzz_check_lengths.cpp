@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -43,11 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fail("the RCO file's check passes another length than the layout's");
   }
 
-  // Buffers as long as the lengths that passed, else of one byte: a byte
-  // touched past them is a sanitizer report.
+  // Buffers exactly as long as the lengths that passed, else of one byte:
+  // a byte touched past them is a sanitizer report.
   const bool passed = both == Outcome::kSuccess;
-  std::vector<unsigned char> blank_logo(passed ? static_cast<std::size_t>(blank_length) + 1 : 1);
-  for (std::size_t i = 0; i + 1 < blank_logo.size(); ++i) {
+  std::vector<unsigned char> blank_logo(passed ? static_cast<std::size_t>(blank_length) : 1);
+  for (std::size_t i = 0; i < blank_logo.size(); ++i) {
     blank_logo[i] = 16 + i < size ? data[16 + i] : 0xFF;
   }
   std::vector<unsigned char> file(passed ? kRcoFileSize : 1, 0xA5);
@@ -59,13 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (file != before) Fail("a failed check changed the file");
     return 0;
   }
-  for (long i = 0; i < kRcoFileSize; ++i) {
-    const long in_slot = i - kLogoSlotOffset;
-    unsigned char expected = 0xA5;
-    if (in_slot >= 0 && in_slot < kLogoSlotSize) {
-      expected = in_slot < blank_length ? blank_logo[static_cast<std::size_t>(in_slot)] : 0;
-    }
-    if (file[static_cast<std::size_t>(i)] != expected) Fail("the patch is not the blank logo, then zeros, in the slot alone");
+  const auto slot = file.begin() + kLogoSlotOffset;
+  const auto slot_end = slot + kLogoSlotSize;
+  const auto blank_end = slot + blank_length;
+  if (!std::equal(file.begin(), slot, before.begin()) ||
+      !std::equal(slot_end, file.end(), before.begin() + (slot_end - file.begin())) ||
+      !std::equal(slot, blank_end, blank_logo.begin()) ||
+      !std::all_of(blank_end, slot_end, [](unsigned char byte) { return byte == 0; })) {
+    Fail("the patch is not the blank logo, then zeros, in the slot alone");
   }
   return 0;
 }
