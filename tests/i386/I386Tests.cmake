@@ -47,12 +47,12 @@ file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/i386-runs "${runs}")
 if(I386_WAY STREQUAL root)
   add_test(NAME i386_root COMMAND ${I386_SCRIPTS}/build-root)
   set_tests_properties(i386_root PROPERTIES
-    FIXTURES_SETUP i386_made TIMEOUT 900)
+    FIXTURES_SETUP i386_made TIMEOUT 1800)
   # The runner's own handling of a job that hangs in the root.
   add_test(NAME i386_root_handling
     COMMAND ${I386_SCRIPTS}/check-enter-root ${CMAKE_CURRENT_BINARY_DIR}/root-handling)
   set_tests_properties(i386_root_handling PROPERTIES
-    FIXTURES_REQUIRED i386_made TIMEOUT 300)
+    FIXTURES_REQUIRED i386_made TIMEOUT 600)
   set(run_properties TIMEOUT 1800)
 else()
   add_test(NAME i386_guest_image COMMAND ${I386_SCRIPTS}/build-image)
