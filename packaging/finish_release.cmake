@@ -1,7 +1,9 @@
 # Run by CPack once the release zip is made. Two builds of the same source
-# must give the same bytes, so the zip's and the Linux tarballs' entry
-# times, order and owners are fixed; the checksums of the zip, the
-# tarballs, the programs and the web page go beside them.
+# must give the same bytes, so the zip's, the Linux tarballs' and the
+# Debian packages' entry times, order and owners are fixed; the checksums
+# of the zip, the tarballs, the packages, the programs and the web page go
+# beside them.
+include(${CPACK_RELEASE_SOURCE_DIR}/packaging/debian_package.cmake)
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(epoch $ENV{SOURCE_DATE_EPOCH})
 else()
@@ -24,9 +26,12 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
 endforeach()
 
 # The Linux downloads: one folder each, its entries in name order with
-# fixed owners, modes and times, compressed without a name or a time.
+# fixed owners, modes and times, compressed without a name or a time; and
+# the Debian package of each.
 set(tarballs "")
-foreach(architecture IN LISTS CPACK_LINUX_ARCHITECTURES)
+set(debian_packages "")
+foreach(architecture debian_architecture IN ZIP_LISTS
+    CPACK_LINUX_ARCHITECTURES CPACK_LINUX_DEBIAN_ARCHITECTURES)
   set(build ${CPACK_RELEASE_BINARY_DIR}/linux-${architecture})
   set(name remove-logo-${CPACK_PACKAGE_VERSION}-linux-${architecture})
   set(stage ${CPACK_RELEASE_BINARY_DIR}/linux-downloads)
@@ -36,6 +41,7 @@ foreach(architecture IN LISTS CPACK_LINUX_ARCHITECTURES)
   file(COPY_FILE ${build}/remove-logo.1 ${stage}/${name}/remove-logo.1)
   file(COPY_FILE ${CPACK_RELEASE_BINARY_DIR}/linux-${architecture}-readme.txt
     ${stage}/${name}/README)
+  file(COPY_FILE ${CPACK_RELEASE_SOURCE_DIR}/LICENSE ${stage}/${name}/LICENSE)
   set(tarball ${CPACK_PACKAGE_DIRECTORY}/${name}.tar.gz)
   execute_process(
     COMMAND tar --sort=name --owner=0 --group=0 --numeric-owner
@@ -47,10 +53,13 @@ foreach(architecture IN LISTS CPACK_LINUX_ARCHITECTURES)
     message(FATAL_ERROR "Making ${tarball} failed")
   endif()
   list(APPEND tarballs ${tarball})
+  debian_package(${build} ${debian_architecture} ${epoch} ${stage}
+    ${CPACK_PACKAGE_DIRECTORY} package)
+  list(APPEND debian_packages ${package})
 endforeach()
 
 set(sums "")
-foreach(file IN LISTS CPACK_PACKAGE_FILES tarballs CPACK_RELEASE_FILES)
+foreach(file IN LISTS CPACK_PACKAGE_FILES tarballs debian_packages CPACK_RELEASE_FILES)
   file(SHA256 ${file} sum)
   get_filename_component(name ${file} NAME)
   string(APPEND sums "${sum}  ${name}\n")

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Unpacks a Linux tarball into UNPACK_DIR and checks it holds what a Linux
-# user needs and nothing else: one folder with the program, its manual page
-# and a readme; the program for MACHINE (as readelf names it), linked
-# statically, stripped, asking for Linux KERNEL at the oldest, and running.
+# user needs and nothing else: one folder with the program, its manual page,
+# a readme and the license; the program for MACHINE (as readelf names it),
+# linked statically, stripped, asking for Linux KERNEL at the oldest, and
+# running.
 # Usage: check_linux_download.sh TARBALL UNPACK_DIR MACHINE KERNEL [EMULATOR]
 set -u
 tarball=$1
@@ -26,11 +27,11 @@ abi=$(readelf -n "$program" | sed -n 's/^ *OS: Linux, ABI: //p')
 # ${emulator} unquoted: empty, or one word.
 runs() { [ "$(${emulator} "$program" --version)" = "remove-logo $(cut -d- -f3 <<<"$top")" ]; }
 
-check "holds one folder with the program, its manual page and a readme (got: $entries)" \
-  test "$entries" = ". ./$top ./$top/README ./$top/remove-logo ./$top/remove-logo.1 "
+check "holds one folder with the program, its manual page, a readme and the license (got: $entries)" \
+  test "$entries" = ". ./$top ./$top/LICENSE ./$top/README ./$top/remove-logo ./$top/remove-logo.1 "
 check "is for $machine" grep -qE "^ *Machine: +$machine\$" <<<"$header"
-check "is linked statically: no interpreter, no dynamic section" \
-  eval '! grep -q INTERP <<<"$segments" && ! grep -q " .dynamic " <<<"$sections"'
+check "is linked statically: no interpreter, no library needed" \
+  eval '! grep -q INTERP <<<"$segments" && ! readelf -d "$program" | grep -q NEEDED'
 check "is stripped" eval '! grep -q " .symtab " <<<"$sections"'
 check "asks for Linux $kernel at the oldest (got: $abi)" test "$abi" = "$kernel"
 check "runs" runs
@@ -38,4 +39,5 @@ check "readme says where blanklogo.bin goes" grep -q 'beside the program' "$read
 check "readme says how to check the download" \
   grep -qF 'sha256sum --ignore-missing -c SHA256SUMS' "$readme"
 check "readme names the oldest Linux it runs on" grep -qF "Linux $kernel or later" "$readme"
+check "the license is the MIT license" grep -qx 'MIT License' "$unpacked/$top/LICENSE"
 exit "$failed"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Opens the release zip and checks it holds what a Windows user needs and
-# nothing else: the built programs and a readme that explains every
-# message and how to use the command line from cmd.exe and PowerShell.
+# nothing else: the built programs, the license, and a readme that explains
+# every message and how to use the command line from cmd.exe and PowerShell.
 # Usage: check_release_zip.sh RemoveLogo-VERSION-win32.zip RemoveLogo.exe remove-logo.exe
 set -u
 zip=$1
@@ -17,8 +17,10 @@ readme=$unpacked/$top/readme.txt
 source "$(dirname "$0")/checks.sh"
 crlf_only() { ! grep -q $'[^\r]$' "$readme" && grep -q $'\r$' "$readme"; }
 
-check "holds the programs and the readme only (got: $entries)" \
-  test "$entries" = "./$top/RemoveLogo.exe ./$top/readme.txt ./$top/remove-logo.exe "
+check "holds the programs, the readme and the license only (got: $entries)" \
+  test "$entries" = "./$top/LICENSE.txt ./$top/RemoveLogo.exe ./$top/readme.txt ./$top/remove-logo.exe "
+check "the license is the MIT license, with Windows line ends" \
+  grep -qx $'MIT License\r' "$unpacked/$top/LICENSE.txt"
 check "RemoveLogo.exe is the one built" cmp -s "$exe" "$unpacked/$top/RemoveLogo.exe"
 check "remove-logo.exe is the one built" \
   cmp -s "$command_line" "$unpacked/$top/remove-logo.exe"

@@ -43,6 +43,22 @@ stops_without_emscripten() {
     { cat "$1.without.log"; return 1; }
 }
 sums_check_out() { (cd "$1" && sha256sum --quiet -c SHA256SUMS); }
+# Where two Debian packages first differ: a tar entry's name, mode, owner
+# or time, a file's bytes, or else an ar member's header.
+differing_member() {
+  local part listing unpacked
+  for part in ctrl-tarfile fsys-tarfile; do
+    listing=$(diff <(dpkg-deb "--$part" "$1" | tar -tv --full-time) \
+      <(dpkg-deb "--$part" "$2" | tar -tv --full-time) | sed -n 's/^< //p' | head -n 1)
+    if [ -n "$listing" ]; then echo "entry: $listing"; return; fi
+  done
+  unpacked=$(mktemp -d)
+  dpkg-deb -R "$1" "$unpacked/a" && dpkg-deb -R "$2" "$unpacked/b" &&
+    listing=$(diff -rq "$unpacked/a" "$unpacked/b" | head -n 1)
+  rm -rf "$unpacked"
+  if [ -n "$listing" ]; then echo "$listing"; return; fi
+  echo "ar member: $(diff <(ar tv "$1") <(ar tv "$2") | sed -n 's/^< //p' | head -n 1)"
+}
 
 check "configure without Emscripten stops and names scripts/install-deps" \
   stops_without_emscripten "$first"
@@ -55,12 +71,18 @@ check "second build" build "$second" "$copy"
 version=${zip#RemoveLogo-}
 version=${version%-win32.zip}
 linux=remove-logo-$version-linux
+debian=remove-logo_${version}
 for file in RemoveLogo.exe remove-logo.exe "$zip" remove-logo.html \
-  "$linux-x86_64.tar.gz" "$linux-aarch64.tar.gz" SHA256SUMS; do
-  check "$file is the same in both" cmp "$first/$file" "$second/$file"
+  "$linux-x86_64.tar.gz" "$linux-aarch64.tar.gz" "${debian}_amd64.deb" \
+  "${debian}_arm64.deb" SHA256SUMS; do
+  same="$file is the same in both"
+  if [[ $file == *.deb ]] && ! cmp -s "$first/$file" "$second/$file"; then
+    same+=" (first difference, $(differing_member "$first/$file" "$second/$file"))"
+  fi
+  check "$same" cmp "$first/$file" "$second/$file"
 done
-check "SHA256SUMS lists the zip, the Linux tarballs, the programs and the page" \
+check "SHA256SUMS lists the zip, the Linux tarballs, the Debian packages, the programs and the page" \
   test "$(cut -d' ' -f3 "$first/SHA256SUMS" | LC_ALL=C sort | tr '\n' ' ')" = \
-  "$zip RemoveLogo.exe $linux-aarch64.tar.gz $linux-x86_64.tar.gz remove-logo.exe remove-logo.html "
+  "$zip RemoveLogo.exe $linux-aarch64.tar.gz $linux-x86_64.tar.gz remove-logo.exe remove-logo.html ${debian}_amd64.deb ${debian}_arm64.deb "
 check "SHA256SUMS checks out" sums_check_out "$first"
 exit "$failed"
