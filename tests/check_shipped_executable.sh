@@ -8,19 +8,19 @@
 # system folder after the search is kept there.
 #   dialog:       RemoveLogo.exe, the GUI program of ANSI calls only
 #   command-line: remove-logo.exe, the console program
-# Usage: check_shipped_executable.sh EXE OBJDUMP dialog|command-line
+# Usage: check_shipped_executable.sh EXE dialog|command-line
+# The PE file is read by pe_facts.py, with Debian's pefile (in Debian's own
+# Python), not from a disassembler's text, which changes between releases.
 set -u
 exe=$1
-objdump=$2
-kind=$3
+kind=$2
 here=$(dirname "$0")
-headers=$("$objdump" -p "$exe") || exit 1
-sections=$("$objdump" -h "$exe") || exit 1
-dlls=$(sed -n 's/^\s*DLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
-# Import rows: hint, ordinal-or-hint, name; each as DLL!function.
-imports=$(sed -n '/^\s*DLL Name:/,/^$/p' <<<"$headers" |
-  awk '/DLL Name:/ { dll = $3 }
-       NF == 3 && $1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9]+$/ { print dll "!" $3 }')
+manifest_file=$(mktemp)
+trap 'rm -f "$manifest_file"' EXIT
+facts=$(/usr/bin/python3 "$here/pe_facts.py" "$exe" "$manifest_file") || exit 1
+fact() { sed -n "s/^$1 //p" <<<"$facts"; }
+dlls=$(fact dll | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
+imports=$(fact import)
 # The functions a program may import, and the first Windows of each.
 listed=$(grep -v '^#' "$here/windows_imports.txt" | grep .)
 unlisted=$(grep -vxF -f <(awk '{ print $1 }' <<<"$listed") <<<"$imports" | tr '\n' ' ')
@@ -31,17 +31,9 @@ names=$(strings -a "$exe") || exit 1
 # ask for by name.
 named=$(grep -ioE '^[a-z0-9_.-]+\.dll$' <<<"$names" | tr 'A-Z' 'a-z' | sort -u |
   grep -vxF -f <(tr ' ' '\n' <<<"$dlls" | grep .) | tr '\n' ' ')
-# The resource tree, type then id then language, and its one leaf's bytes.
-tree=$(sed -n '/^The .rsrc Resource Directory section:/,/^ Resources start/p' <<<"$headers")
-ids=$(grep -o 'Entry: ID: 0x[0-9a-f]*' <<<"$tree" | awk '{ print $3 }' | tr '\n' ' ')
-manifest=""
-read -r leaf size < <(sed -n 's/.*Leaf: Addr: 0x\([0-9a-f]*\), Size: 0x\([0-9a-f]*\).*/\1 \2/p' <<<"$tree")
-read -r section_address section_offset < <(awk '$2 == ".rsrc" { print $4, $6 }' <<<"$sections")
-image_base=$(awk '$1 == "ImageBase" { print $2 }' <<<"$headers")
-if [ -n "${leaf:-}" ] && [ -n "${section_address:-}" ]; then
-  offset=$((0x$leaf - (0x$section_address - 0x$image_base) + 0x$section_offset))
-  manifest=$(tail -c +$((offset + 1)) "$exe" | head -c $((0x$size)))
-fi
+# The resource tree, type then id then language, and its first leaf's bytes.
+ids=$(fact resource | tr '\n' ' ')
+manifest=$(cat "$manifest_file")
 elements=$(python3 "$here/manifest_elements.py" <<<"$manifest")
 # The schema's form, which XP's loader takes too; the setting's own
 # namespace declared on windowsSettings.
@@ -56,27 +48,25 @@ other_elements=$(grep -vxF -f <(printf '%s\n' "${manifest_form[@]}") <<<"$elemen
   tr '\n' ' ')
 # The loader refuses a program whose header asks for a newer Windows than
 # itself: XP is 5.1.
-subsystem_version=$(awk '$1 == "MajorSubsystemVersion" { major = $2 }
-  $1 == "MinorSubsystemVersion" { print major "." $2 }' <<<"$headers")
+subsystem_version=$(fact subsystem_version)
 bytes=$(stat -c %s "$exe")
 source "$here/checks.sh"
-has() { grep -qE "$1" <<<"$headers"; }
+has() { grep -qxF "$1" <<<"$facts"; }
 imports() { grep -q "!$1\$" <<<"$imports"; }
 holds() { grep -qx "$1" <<<"$names"; }
 has_element() { grep -qxF "$1" <<<"$elements"; }
 no_wide_imports() { ! grep -E '[a-z0-9]W$' <<<"$imports"; }
 
-check "PE32 for i386" has '^Magic\s+010b\s+\(PE32\)'
-check "i386 machine" grep -q 'file format pei-i386' <<<"$headers"
+check "PE32 for i386" eval 'has "magic PE32" && has "machine I386"'
 check "ASLR (dynamic base) with relocations" \
-  bash -c 'grep -q DYNAMIC_BASE <<<"$1" && grep -q "\.reloc" <<<"$2"' _ "$headers" "$sections"
-check "DEP (NX compatible)" has 'NX_COMPAT'
-check "symbols stripped" has 'symbols stripped'
+  eval 'has "flag DYNAMIC_BASE" && has "section .reloc"'
+check "DEP (NX compatible)" has "flag NX_COMPAT"
+check "symbols stripped" eval 'has "flag LOCAL_SYMS_STRIPPED" && has "symbols 0"'
 check "the header asks for Windows XP (5.1) or older (got: $subsystem_version)" \
   awk -v v="$subsystem_version" 'BEGIN { split(v, p, "."); exit !(p[1] < 5 || (p[1] == 5 && p[2] <= 1)) }'
 # RT_MANIFEST (24), id 1: the one Windows reads as it creates the process.
 check "one resource: the manifest, id 1 (got: $ids)" \
-  bash -c '[[ $1 =~ ^0x000018\ 0x000001\ 0x[0-9a-f]+\ $ ]]' _ "$ids"
+  bash -c '[[ $1 =~ ^0x18\ 0x1\ 0x[0-9a-f]+\ $ ]]' _ "$ids"
 for element in "${manifest_form[@]}"; do
   check "the manifest has $element" has_element "$element"
 done
@@ -90,7 +80,7 @@ check "imports only functions on the import list (not on it: $unlisted)" \
 # it is in the process already.
 case $kind in
   dialog)
-    check "GUI subsystem" has '^Subsystem\s+00000002\s+\(Windows GUI\)'
+    check "GUI subsystem" has "subsystem WINDOWS_GUI"
     check "only Windows' own DLLs, the dialog's not among them (got: $dlls)" \
       test "$dlls" = "kernel32.dll msvcrt.dll user32.dll "
     for name in GetDesktopWindow MessageBoxA GetModuleHandleA GetModuleFileNameA \
@@ -106,7 +96,7 @@ case $kind in
     check "smaller than 32 KiB ($bytes bytes)" test "$bytes" -lt 32768
     ;;
   command-line)
-    check "console subsystem" has '^Subsystem\s+00000003\s+\(Windows CUI\)'
+    check "console subsystem" has "subsystem WINDOWS_CUI"
     check "only Windows' own DLLs, no runtime of its own (got: $dlls)" \
       test "$dlls" = "kernel32.dll msvcrt.dll "
     check "names no DLL to load (got: $named)" test "$named" = "libgcc_s_dw2-1.dll "
