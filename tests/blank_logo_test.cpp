@@ -259,6 +259,8 @@ TEST_P(FaultTest, ReportsTheFaultAndLeavesTheFileAlone) {
   ASSERT_EQ(chmod(rco_.c_str(), c.rco_mode), 0);
 
   EXPECT_EQ(RemoveLogoInChild(c.fault, blank_, rco_), c.expected);
+  // Read back as its owner, who need not be root.
+  fs::permissions(rco_, fs::perms::owner_read, fs::perm_options::add);
   EXPECT_TRUE(c.slot_may_change ? SameOutsideSlot(ReadFile(rco_), rco)
                                 : SameBytes(ReadFile(rco_), rco));
 }
