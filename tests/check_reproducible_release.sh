@@ -32,11 +32,20 @@ copy_source() {
       printf '.git\0'; } | tar --null --ignore-failed-read -T - -cf -) |
     tar -C "$copy" -xf -
 }
-# Emscripten's folder hidden, in a mount namespace of this command's own.
+# Emscripten's folder hidden, in a mount namespace of this command's own,
+# made as root (through sudo otherwise), the configure run as this user.
 stops_without_emscripten() {
-  ! unshare --map-root-user --mount bash -c \
-    'mount -t tmpfs none /usr/share/emscripten && "$@"' _ \
-    "${configure[@]}" -S "$source" -B "$1" \
+  local namespace=(unshare --mount)
+  if ((EUID != 0)); then
+    if ! sudo -n true 2>/dev/null; then
+      echo "hiding Emscripten needs root: sudo asks for a password (run sudo -v first)"
+      return 1
+    fi
+    namespace=(sudo -n "${namespace[@]}")
+  fi
+  ! "${namespace[@]}" bash -c 'mount -t tmpfs none /usr/share/emscripten &&
+    exec setpriv --reuid="$0" --regid="$1" --init-groups "${@:2}"' \
+    "$(id -u)" "$(id -g)" "${configure[@]}" -S "$source" -B "$1" \
     >"$1.without.log" 2>&1 || { cat "$1.without.log"; return 1; }
   # CMake wraps the message.
   tr -s ' \n' ' ' <"$1.without.log" | grep -q 'Run scripts/install-deps' ||
