@@ -1,8 +1,11 @@
-// The WebAssembly is inlined as a data: URL. It is compiled from those
-// bytes directly: the runtime would first fetch the URL, a request that the
-// page's policy refuses.
+// The WebAssembly is inlined in the page, as base64 that the page's build
+// writes in place of the marker below. It is compiled from those bytes
+// here: the runtime would fetch it, a request that the page's policy
+// refuses.
 Module.instantiateWasm = (imports, receiveInstance) => {
-  WebAssembly.instantiate(tryParseAsDataURI(wasmBinaryFile), imports)
-    .then((output) => receiveInstance(output.instance), abort);
+  const bytes = Uint8Array.from(atob('@PAGE_WASM@'), (c) => c.charCodeAt(0));
+  WebAssembly.instantiate(bytes, imports)
+    .then((output) => receiveInstance(output.instance))
+    .catch((error) => console.error('remove-logo: the WebAssembly did not start:', error));
   return {};
 };

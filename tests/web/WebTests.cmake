@@ -13,7 +13,7 @@ endforeach()
 
 add_test(NAME web_page_file
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_web_page.sh
-          $<TARGET_FILE:remove-logo-page>)
+          ${PAGE_FILE})
 
 # The rule that tells the dropped files apart, alone under node's test
 # runner, on generated cases: a bounded count, a new seed each run.
@@ -28,7 +28,7 @@ set_tests_properties(web_npm_ci PROPERTIES FIXTURES_SETUP web_npm)
 
 foreach(engine chromium firefox webkit)
   add_test(NAME web_page_in_${engine}
-    COMMAND ${NODE} page_test.mjs ${engine} $<TARGET_FILE:remove-logo-page>
+    COMMAND ${NODE} page_test.mjs ${engine} ${PAGE_FILE}
             ${WEB_TEST_DIR}/work-${engine}
     WORKING_DIRECTORY ${WEB_TEST_DIR})
   # Each wait in the test gives up after a minute and says what it waited
