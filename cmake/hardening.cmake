@@ -7,9 +7,11 @@ include(CheckCXXCompilerFlag)
 include(CheckCXXSourceCompiles)
 include(CheckLinkerFlag)
 
-# A flag that fails here names itself, and the configure stops.
+# A flag that fails here names itself, and the configure stops. Asked
+# anew at each configure: a toolchain mended since must be seen.
 function(require_hardening kind flag)
   string(MAKE_C_IDENTIFIER "HARDENING_${kind}_${flag}" result)
+  unset(${result} CACHE)
   if(kind STREQUAL compile)
     check_cxx_compiler_flag(${flag} ${result})
   else()
@@ -35,6 +37,7 @@ endforeach()
 # reach the C library's headers.
 foreach(level 3 2)
   set(CMAKE_REQUIRED_FLAGS "-O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${level}")
+  unset(HARDENING_FORTIFY_${level} CACHE)
   check_cxx_source_compiles("#include <cstring>
 #if !defined(__USE_FORTIFY_LEVEL) || __USE_FORTIFY_LEVEL < ${level}
 #error not fortified

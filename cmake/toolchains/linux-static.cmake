@@ -6,7 +6,10 @@
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${LINUX_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${LINUX_TRIPLET}-g++)
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-s")
+# Forced, not an initial value: a build folder made before the downloads
+# were hardened holds -static here, which -static-pie cannot link with.
+set(CMAKE_EXE_LINKER_FLAGS "-s" CACHE STRING
+  "Stripped; cmake/hardening.cmake adds the rest" FORCE)
 set(LINUX_HARDENED_DOWNLOAD ON)
 # Nothing of the host's but Debian's copy of GoogleTest's sources.
 set(CMAKE_FIND_ROOT_PATH /usr/${LINUX_TRIPLET})
