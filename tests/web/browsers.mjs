@@ -101,6 +101,11 @@ const kChromiumArgs = [
   '--disable-background-networking', '--disable-component-update',
   '--disable-sync', '--disable-default-apps'];
 
+// The tests name files in every script: each engine runs in a UTF-8
+// locale whatever the user's own, or a C locale's browser cannot take
+// such a name.
+const kBrowserEnv = { ...process.env, LC_ALL: 'C.UTF-8' };
+
 async function launchPuppeteer(engine, workDir) {
   const profile = path.join(workDir, `${engine}-profile`);
   fs.mkdirSync(profile, { recursive: true });
@@ -128,7 +133,7 @@ async function launchPuppeteer(engine, workDir) {
         'network.connectivity-service.enabled': false,
       },
     };
-  const browser = await puppeteer.launch({ headless: true, ...options });
+  const browser = await puppeteer.launch({ headless: true, env: kBrowserEnv, ...options });
   let cdp = null;
   // The download under way: the names it began with, and how to settle it.
   let download = null;
@@ -226,7 +231,7 @@ async function launchWebKit(workDir) {
   const port = await freePort();
   const log = fs.openSync(path.join(workDir, 'webkit-driver.log'), 'w');
   const driver = spawn('WebKitWebDriver', [`--port=${port}`],
-    { stdio: ['ignore', log, log], env: { ...process.env, DISPLAY: display } });
+    { stdio: ['ignore', log, log], env: { ...kBrowserEnv, DISPLAY: display } });
   const base = `http://127.0.0.1:${port}`;
   async function call(method, route, body) {
     const response = await fetch(`${base}${route}`, {
