@@ -32,18 +32,16 @@ copy_source() {
       printf '.git\0'; } | tar --null --ignore-failed-read -T - -cf -) |
     tar -C "$copy" -xf -
 }
-# Emscripten's folder hidden, in a mount namespace of this command's own,
-# made as root (through sudo otherwise), the configure run as this user.
+# Emscripten's folder hidden, in namespaces of this command's own, made as
+# root (through sudo otherwise) and holding no other test's device; the
+# configure run as this user.
 stops_without_emscripten() {
-  local namespace=(unshare --mount)
-  if ((EUID != 0)); then
-    if ! sudo -n true 2>/dev/null; then
-      echo "hiding Emscripten needs root: sudo asks for a password (run sudo -v first)"
-      return 1
-    fi
-    namespace=(sudo -n "${namespace[@]}")
+  if ((EUID != 0)) && ! sudo -n true 2>/dev/null; then
+    echo "hiding Emscripten needs root: sudo asks for a password (run sudo -v first)"
+    return 1
   fi
-  ! "${namespace[@]}" bash -c 'mount -t tmpfs none /usr/share/emscripten &&
+  ! "$(dirname "$0")/in-own-namespaces" bash -c \
+    'mount -t tmpfs none /usr/share/emscripten &&
     exec setpriv --reuid="$0" --regid="$1" --init-groups "${@:2}"' \
     "$(id -u)" "$(id -g)" "${configure[@]}" -S "$source" -B "$1" \
     >"$1.without.log" 2>&1 || { cat "$1.without.log"; return 1; }
