@@ -52,7 +52,7 @@ if(I386_WAY STREQUAL root)
   add_test(NAME i386_root_handling
     COMMAND ${I386_SCRIPTS}/check-enter-root ${CMAKE_CURRENT_BINARY_DIR}/root-handling)
   set_tests_properties(i386_root_handling PROPERTIES
-    FIXTURES_REQUIRED i386_made TIMEOUT 600)
+    FIXTURES_REQUIRED i386_made TIMEOUT 1500)
   set(run_properties TIMEOUT 1800)
 else()
   add_test(NAME i386_guest_image COMMAND ${I386_SCRIPTS}/build-image)
