@@ -104,10 +104,13 @@ Result RunProcess(const Launch& launch, const fs::path& capture) {
       CreateProcessW(launch.program.c_str(), line.data(), nullptr, nullptr,
                      TRUE, flags, nullptr, launch.directory.c_str(), &startup,
                      &process) != 0;
+  const DWORD start_error = started ? 0 : GetLastError();
   for (HANDLE handle : {in, out_file, err_file}) CloseHandle(handle);
   Result result;
   if (!started) {
-    result.err = "[could not start " + launch.program.string() + "]";
+    // Its reason, for a start that fails only now and then.
+    result.err = "[could not start " + launch.program.string() + ": error " +
+                 std::to_string(start_error) + "]";
     return result;
   }
   const DWORD limit = kTimeLimitSeconds * 1000 * PatienceFactor();
