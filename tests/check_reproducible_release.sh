@@ -36,10 +36,6 @@ copy_source() {
 # root (through sudo otherwise) and holding no other test's device; the
 # configure run as this user.
 stops_without_emscripten() {
-  if ((EUID != 0)) && ! sudo -n true 2>/dev/null; then
-    echo "hiding Emscripten needs root: sudo asks for a password (run sudo -v first)"
-    return 1
-  fi
   ! "$(dirname "$0")/in-own-namespaces" bash -c \
     'mount -t tmpfs none /usr/share/emscripten &&
     exec setpriv --reuid="$0" --regid="$1" --init-groups "${@:2}"' \
