@@ -122,7 +122,10 @@ int wmain(int argc, wchar_t** argv) {
   for (const std::string& problem : report.problems) {
     std::fprintf(stderr, "first_run: %s\n", problem.c_str());
   }
-  if (!report.started) std::fprintf(stderr, "first_run: the program did not start\n");
+  if (!report.started) {
+    std::fprintf(stderr, "first_run: the program did not start: %s\n",
+                 report.start_error.c_str());
+  }
   if (report.started && !report.dialog_shown) {
     std::fprintf(stderr, "first_run: the program showed no Open dialog\n");
   }

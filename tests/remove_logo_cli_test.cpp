@@ -16,6 +16,7 @@
 #include <windows.h>
 
 #include "planted_dlls.h"
+#include "start_process.h"
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -579,93 +580,118 @@ INSTANTIATE_TEST_SUITE_P(
                     ""}),
     CaseName());
 
-// A console shows the bytes it gets in its own code page, here that of a
-// Western Command Prompt: names in other scripts must still show as they
-// are, and the lines stay in order.
 // A program started in a console of its own, as Explorer starts it for a
 // drop or a double-click: what its console showed, and how it ended.
 struct OwnConsoleRun {
   std::wstring screen;  // its lines, each ended by a newline
-  bool waited = false;  // still running once it had shown everything
+  bool waited = false;  // read a key typed once it had shown everything
   DWORD status = 0;
 };
 
-// The lines of the console that process pid is in, up to its cursor.
-std::wstring ScreenOf(DWORD pid) {
-  FreeConsole();
-  if (AttachConsole(pid) == 0) return L"";
-  HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+// The lines of a console's screen, up to its cursor.
+std::wstring ScreenOf(HANDLE screen) {
   std::wstring shown;
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (screen != INVALID_HANDLE_VALUE &&
-      GetConsoleScreenBufferInfo(screen, &info) != 0) {
-    for (SHORT row = 0; row < info.dwCursorPosition.Y; ++row) {
-      std::wstring line(static_cast<std::size_t>(info.dwSize.X), L' ');
-      DWORD read = 0;
-      ReadConsoleOutputCharacterW(screen, line.data(), info.dwSize.X,
-                                  COORD{0, row}, &read);
-      shown += line.substr(0, line.find_last_not_of(L' ') + 1) + L"\n";
-    }
+  if (GetConsoleScreenBufferInfo(screen, &info) == 0) return shown;
+  for (SHORT row = 0; row < info.dwCursorPosition.Y; ++row) {
+    std::wstring line(static_cast<std::size_t>(info.dwSize.X), L' ');
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(screen, line.data(), info.dwSize.X,
+                                COORD{0, row}, &read);
+    shown += line.substr(0, line.find_last_not_of(L' ') + 1) + L"\n";
   }
-  if (screen != INVALID_HANDLE_VALUE) CloseHandle(screen);
-  FreeConsole();
   return shown;
 }
 
-void PressEnterIn(DWORD pid) {
-  FreeConsole();
-  ASSERT_NE(AttachConsole(pid), 0);
-  HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             OPEN_EXISTING, 0, nullptr);
+// One key pressed and let go.
+bool Press(HANDLE input, WORD key, wchar_t character) {
   INPUT_RECORD keys[2] = {};
-  for (INPUT_RECORD& key : keys) {
-    key.EventType = KEY_EVENT;
-    key.Event.KeyEvent.wRepeatCount = 1;
-    key.Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
-    key.Event.KeyEvent.uChar.UnicodeChar = L'\r';
+  for (INPUT_RECORD& record : keys) {
+    record.EventType = KEY_EVENT;
+    record.Event.KeyEvent.wRepeatCount = 1;
+    record.Event.KeyEvent.wVirtualKeyCode = key;
+    record.Event.KeyEvent.uChar.UnicodeChar = character;
   }
   keys[0].Event.KeyEvent.bKeyDown = TRUE;
   DWORD written = 0;
-  EXPECT_NE(WriteConsoleInputW(input, keys, 2, &written), 0);
-  CloseHandle(input);
-  FreeConsole();
+  return WriteConsoleInputW(input, keys, 2, &written) != 0 && written == 2;
+}
+
+// Polls until done() holds; false once the patience has run out.
+template <typename Done>
+bool Within(ULONGLONG patience, Done done) {
+  const ULONGLONG start = GetTickCount64();
+  while (!done()) {
+    if (GetTickCount64() - start >= patience) return false;
+    Sleep(50);
+  }
+  return true;
 }
 
 OwnConsoleRun RunInConsoleOfItsOwn(const fs::path& program,
                                    const std::vector<std::string>& args,
                                    const fs::path& directory) {
   const ULONGLONG patience = 20000ULL * PatienceFactor();
-  // The test looks at the console only once the program has had time to
-  // count who shares it: attached any earlier, the test would count too.
-  const DWORD settle_ms = 3000 * PatienceFactor();
-  // Under Wine a program alone in its console may hold its output until
-  // the console is asked anything, which looks like waiting too: so it
-  // counts as waiting only while it still runs a while after the console
-  // was first read.
-  const DWORD grace_ms = 2000 * PatienceFactor();
-  std::wstring line = L"\"" + program.wstring() + L"\"";
-  for (const std::string& arg : args) line += L" \"" + fs::u8path(arg).wstring() + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
   OwnConsoleRun run;
-  if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE,
-                     CREATE_NEW_CONSOLE, nullptr, directory.c_str(), &startup,
-                     &process) == 0) {
-    ADD_FAILURE() << "cannot start " << program;
+  // The program starts in a console that this test made and then left,
+  // holding it only by handles: by the time the program counts who shares
+  // its console, it is alone there, as when Explorer starts it, and the
+  // test reads and types into it without being counted.
+  FreeConsole();
+  if (AllocConsole() == 0) {
+    ADD_FAILURE() << "cannot make a console: error " << GetLastError();
     return run;
   }
-  if (WaitForSingleObject(process.hProcess, settle_ms) == WAIT_TIMEOUT) {
-    run.screen = ScreenOf(process.dwProcessId);
-    run.waited = WaitForSingleObject(process.hProcess, grace_ms) == WAIT_TIMEOUT;
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                             OPEN_EXISTING, 0, nullptr);
+  HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                              OPEN_EXISTING, 0, nullptr);
+  std::wstring line = L"\"" + program.wstring() + L"\"";
+  for (const std::string& arg : args) {
+    line += L" \"" + fs::u8path(arg).wstring() + L"\"";
   }
-  if (run.waited) {
-    run.screen = ScreenOf(process.dwProcessId);
-    PressEnterIn(process.dwProcessId);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
+  startup.hStdOutput = startup.hStdError = screen;
+  PROCESS_INFORMATION process{};
+  const DWORD start_error =
+      StartProcess(program.wstring(), line, TRUE, CREATE_SUSPENDED,
+                   directory.wstring(), startup, process);
+  FreeConsole();
+  if (start_error != 0) {
+    ADD_FAILURE() << "cannot start " << program << ": "
+                  << StartError(start_error);
+    CloseHandle(input);
+    CloseHandle(screen);
+    return run;
   }
+  ResumeThread(process.hThread);
+  const auto ended = [&] {
+    return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
+  };
+  const std::wstring last_line = L"Press Enter to close this window.\n";
+  const auto shown = [&] {
+    run.screen = ScreenOf(screen);
+    return run.screen.size() >= last_line.size() &&
+           run.screen.compare(run.screen.size() - last_line.size(),
+                              last_line.size(), last_line) == 0;
+  };
+  const auto read_all_typed = [&] {
+    DWORD pending = 0;
+    return ended() || (GetNumberOfConsoleInputEvents(input, &pending) != 0 &&
+                       pending == 0);
+  };
+  // It waits for Enter: once it has shown everything, it reads another key
+  // and still runs.
+  run.waited = Within(patience, [&] { return shown() || ended(); }) &&
+               !ended() && Press(input, 'X', L'x') &&
+               Within(patience, read_all_typed) && !ended();
+  if (run.waited) Press(input, VK_RETURN, L'\r');
   if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(patience)) !=
       WAIT_OBJECT_0) {
     ADD_FAILURE() << "still running after Enter";
@@ -675,6 +701,8 @@ OwnConsoleRun RunInConsoleOfItsOwn(const fs::path& program,
   GetExitCodeProcess(process.hProcess, &run.status);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
+  CloseHandle(input);
+  CloseHandle(screen);
   return run;
 }
 
@@ -706,6 +734,9 @@ TEST_F(CliTest, InAConsoleOfItsOwnItWaitsForEnter) {
   EXPECT_TRUE(SameBytes(Contents("a.rco"), Patched(a, blank_)));
 }
 
+// A console shows the bytes it gets in its own code page, here that of a
+// Western Command Prompt: names in other scripts must still show as they
+// are, and the lines stay in order.
 TEST_F(CliTest, NamesShowInAConsoleOfAnotherCodePage) {
   const std::string name = "テーマ ☃.rco";
   const Bytes rco = MakeRco(name, kRcoFileSize);
@@ -722,16 +753,7 @@ TEST_F(CliTest, NamesShowInAConsoleOfAnotherCodePage) {
 
   const Result result = RunProcess(launch, capture_);
 
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  ASSERT_TRUE(GetConsoleScreenBufferInfo(screen, &info));
-  std::wstring shown;
-  for (SHORT row = 0; row < 2; ++row) {
-    std::wstring line(static_cast<std::size_t>(info.dwSize.X), L' ');
-    DWORD read = 0;
-    ReadConsoleOutputCharacterW(screen, line.data(), info.dwSize.X,
-                                COORD{0, row}, &read);
-    shown += line.substr(0, line.find_last_not_of(L' ') + 1) + L"\n";
-  }
+  const std::wstring shown = ScreenOf(screen);
   CloseHandle(screen);
   FreeConsole();
   EXPECT_EQ(result.status, 1);

@@ -6,6 +6,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "start_process.h"
 #else
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -100,17 +102,14 @@ Result RunProcess(const Launch& launch, const fs::path& capture) {
     flags = 0;
   }
   PROCESS_INFORMATION process{};
-  const bool started =
-      CreateProcessW(launch.program.c_str(), line.data(), nullptr, nullptr,
-                     TRUE, flags, nullptr, launch.directory.c_str(), &startup,
-                     &process) != 0;
-  const DWORD start_error = started ? 0 : GetLastError();
+  const DWORD start_error =
+      StartProcess(launch.program.wstring(), line, TRUE, flags,
+                   launch.directory.wstring(), startup, process);
   for (HANDLE handle : {in, out_file, err_file}) CloseHandle(handle);
   Result result;
-  if (!started) {
-    // Its reason, for a start that fails only now and then.
-    result.err = "[could not start " + launch.program.string() + ": error " +
-                 std::to_string(start_error) + "]";
+  if (start_error != 0) {
+    result.err = "[could not start " + launch.program.string() + ": " +
+                 StartError(start_error) + "]";
     return result;
   }
   const DWORD limit = kTimeLimitSeconds * 1000 * PatienceFactor();

@@ -1,6 +1,7 @@
 #include "ui_driver.h"
 
 #include "patience.h"
+#include "start_process.h"
 
 #include <windows.h>
 
@@ -219,11 +220,13 @@ SessionReport UseProgram(const Session& session) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  report.started =
-      CreateProcessW(session.exe.c_str(), command_line.data(), nullptr,
-                     nullptr, FALSE, 0, nullptr, session.directory.c_str(),
-                     &startup, &process) != 0;
-  if (!report.started) return report;
+  const DWORD error = StartProcess(session.exe, command_line, FALSE, 0,
+                                   session.directory, startup, process);
+  report.started = error == 0;
+  if (!report.started) {
+    report.start_error = StartError(error);
+    return report;
+  }
 
   if (HWND dialog = WaitForDialog(process, nullptr)) {
     report.dialog_shown = true;

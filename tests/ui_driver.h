@@ -39,6 +39,7 @@ struct Session {
 
 struct SessionReport {
   bool started = false;
+  std::string start_error;  // why it did not start
   bool dialog_shown = false;
   OpenDialogView dialog;
   std::vector<MessageBoxView> warnings;  // shown over the Open dialog

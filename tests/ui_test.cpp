@@ -70,7 +70,7 @@ class UiTest : public FolderTest {
 // status 0, and one box with a single OK and no icon for a chosen file.
 void ExpectOrdinaryRun(const SessionReport& report,
                        std::size_t expected_boxes) {
-  ASSERT_TRUE(report.started);
+  ASSERT_TRUE(report.started) << report.start_error;
   ASSERT_TRUE(report.dialog_shown);
   for (const std::string& problem : report.problems) ADD_FAILURE() << problem;
   EXPECT_EQ(report.dialog.filters, kFilters);
