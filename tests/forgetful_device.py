@@ -159,10 +159,13 @@ def main():
     mode, folder, mount_point, log_path = sys.argv[1:]
     with open(log_path, "a") as log:
         # Every read and write reaches this process, so that nothing the
-        # system caches hides what the device holds.
+        # system caches hides what the device holds. Mounted by root, it
+        # serves the user that a program under test runs as too; a user's
+        # mount may serve only that user.
         FUSE(ForgetfulDevice(mode, os.path.abspath(folder), log), mount_point,
              foreground=True, nothreads=True, direct_io=True,
-             attr_timeout=0, entry_timeout=0, negative_timeout=0)
+             attr_timeout=0, entry_timeout=0, negative_timeout=0,
+             allow_other=os.geteuid() == 0)
 
 
 if __name__ == "__main__":
