@@ -162,7 +162,12 @@ async function launchPuppeteer(engine, workDir) {
         async upload(selector, file) { await (await page.$(selector)).uploadFile(file); },
         click: (selector) => page.click(selector),
         press: (key) => page.keyboard.press(key),
-        setWidth: (width) => page.setViewport({ width, height: 740 }),
+        // Firefox by WebDriver BiDi's own command alone: puppeteer's
+        // setViewport also overrides the screen's orientation, a command
+        // that Firefox ESR 140 does not know.
+        setWidth: (width) => (cdp === null
+          ? page.mainFrame().browsingContext.setViewport({ viewport: { width, height: 740 } })
+          : page.setViewport({ width, height: 740 })),
         close: () => page.close(),
         page,
       };
