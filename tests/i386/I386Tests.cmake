@@ -53,6 +53,9 @@ add_test(NAME i386_root_run
           $<TARGET_FILE:remove_logo_cli_test> $<TARGET_FILE:planted_dll>)
 set_tests_properties(i386_root_run PROPERTIES
   FIXTURES_REQUIRED i386_made FIXTURES_SETUP i386_results TIMEOUT 1800)
+# What the cache keeps, on a cache of its own.
+add_test(NAME i386_cache_pruning
+  COMMAND ${I386_SCRIPTS}/check-prune-cache ${CMAKE_CURRENT_BINARY_DIR}/cache-pruning)
 # Every script of the root's takes the way chosen here.
 set_tests_properties(i386_root i386_root_handling i386_root_run PROPERTIES
   ENVIRONMENT REMOVE_LOGO_I386=${I386_WAY})
