@@ -1,7 +1,8 @@
 # The web page as a file, and used in the three engines of today's
 # browsers: Debian's Chromium and Firefox ESR through puppeteer-core, whose
 # exact versions the lock file holds, and WebKitGTK through its WebDriver.
-# npm installs it beside a copy of the test, in the build tree.
+# npm installs it, and the documents' lint, beside a copy of the test, in
+# the build tree.
 find_program(NODE node REQUIRED)
 find_program(NPM npm REQUIRED)
 set(WEB_TEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/web)
@@ -25,6 +26,13 @@ add_test(NAME web_npm_ci
   COMMAND ${NPM} ci --ignore-scripts --no-audit --no-fund
   WORKING_DIRECTORY ${WEB_TEST_DIR})
 set_tests_properties(web_npm_ci PROPERTIES FIXTURES_SETUP web_npm)
+
+# The documents as a Markdown renderer reads them: README.md and doc/, by
+# the lint and the configuration at the source's root.
+add_test(NAME documents_markdownlint
+  COMMAND ${WEB_TEST_DIR}/node_modules/.bin/markdownlint-cli2
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+set_tests_properties(documents_markdownlint PROPERTIES FIXTURES_REQUIRED web_npm)
 
 foreach(engine chromium firefox webkit)
   add_test(NAME web_page_in_${engine}
