@@ -56,9 +56,12 @@ set_tests_properties(i386_root_run PROPERTIES
 # What the cache keeps, on a cache of its own.
 add_test(NAME i386_cache_pruning
   COMMAND ${I386_SCRIPTS}/check-prune-cache ${CMAKE_CURRENT_BINARY_DIR}/cache-pruning)
-# Every script of the root's takes the way chosen here.
-set_tests_properties(i386_root i386_root_handling i386_root_run PROPERTIES
-  ENVIRONMENT REMOVE_LOGO_I386=${I386_WAY})
+# A way forced here holds for every script of the root's; else each asks
+# i386-way as this did, and says why as it did.
+if(NOT "$ENV{REMOVE_LOGO_I386}" STREQUAL "")
+  set_tests_properties(i386_root i386_root_handling i386_root_run PROPERTIES
+    ENVIRONMENT REMOVE_LOGO_I386=$ENV{REMOVE_LOGO_I386})
+endif()
 
 foreach(name IN LISTS run_names)
   add_test(NAME i386_${name}
