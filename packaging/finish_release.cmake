@@ -58,10 +58,29 @@ foreach(architecture debian_architecture IN ZIP_LISTS
   list(APPEND debian_packages ${package})
 endforeach()
 
+# The programs as the zip holds them: signed, where the releaser gave the
+# keys.
 set(sums "")
 foreach(file IN LISTS CPACK_PACKAGE_FILES tarballs debian_packages CPACK_RELEASE_FILES)
-  file(SHA256 ${file} sum)
   get_filename_component(name ${file} NAME)
+  if(EXISTS ${CPACK_RELEASE_BINARY_DIR}/signed/${name})
+    set(file ${CPACK_RELEASE_BINARY_DIR}/signed/${name})
+  endif()
+  file(SHA256 ${file} sum)
   string(APPEND sums "${sum}  ${name}\n")
 endforeach()
-file(WRITE ${CPACK_PACKAGE_DIRECTORY}/SHA256SUMS "${sums}")
+set(sums_file ${CPACK_PACKAGE_DIRECTORY}/SHA256SUMS)
+file(WRITE ${sums_file} "${sums}")
+
+# SHA256SUMS.asc beside it, with the releaser's OpenPGP key. Failing, it
+# leaves no release: no zip with signed programs and no SHA256SUMS that
+# names them, without the signature of SHA256SUMS that was asked for.
+execute_process(
+  COMMAND bash ${CPACK_RELEASE_SOURCE_DIR}/packaging/sign_release.sh sums ${sums_file}
+  ERROR_VARIABLE said ERROR_STRIP_TRAILING_WHITESPACE
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  file(REMOVE ${sums_file} ${CPACK_PACKAGE_FILES})
+  file(REMOVE_RECURSE ${CPACK_RELEASE_BINARY_DIR}/signed)
+  message(FATAL_ERROR "${said}")
+endif()

@@ -38,6 +38,8 @@ check "runs" runs
 check "readme says where blanklogo.bin goes" grep -q 'beside the program' "$readme"
 check "readme says how to check the download" \
   grep -qF 'sha256sum --ignore-missing -c SHA256SUMS' "$readme"
+check "readme says how to check the checksums' signature" \
+  grep -qF 'gpg --verify SHA256SUMS.asc SHA256SUMS' "$readme"
 check "readme names the oldest Linux it runs on" grep -qF "Linux $kernel or later" "$readme"
 check "the license is the MIT license" grep -qx 'MIT License' "$unpacked/$top/LICENSE"
 exit "$failed"

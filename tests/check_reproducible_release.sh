@@ -5,7 +5,11 @@
 # build is of a copy of the source, and both its folders have paths of
 # another length, with spaces and non-ASCII letters. The first folder is
 # configured first as on a machine without Emscripten, which must stop at
-# once and say what to do; the same folder then builds.
+# once and say what to do; the same folder then builds. Last, the second is
+# packed again as a release signed with throwaway keys: its programs are
+# signed, and with the signature removed hold the first's bytes, but for
+# the header's checksum and padding; its SHA256SUMS names the signed bytes
+# and is signed; and no key material is left in its build folder.
 # Usage: check_reproducible_release.sh SOURCE_DIR WORK_DIR ZIP_NAME
 set -u
 source=$1
@@ -88,4 +92,63 @@ check "SHA256SUMS lists the zip, the Linux tarballs, the Debian packages, the pr
   test "$(cut -d' ' -f3 "$first/SHA256SUMS" | LC_ALL=C sort | tr '\n' ' ')" = \
   "$zip RemoveLogo.exe $linux-aarch64.tar.gz $linux-x86_64.tar.gz remove-logo.exe remove-logo.html ${debian}_amd64.deb ${debian}_arm64.deb "
 check "SHA256SUMS checks out" sums_check_out "$first"
+check "an unsigned release has no SHA256SUMS.asc" test ! -e "$first/SHA256SUMS.asc"
+
+keys=$(mktemp -d)
+export GNUPGHOME=$keys/gnupg
+trap 'gpgconf --kill gpg-agent 2>/dev/null; rm -rf "$keys"' EXIT
+"$(dirname "$0")/make_throwaway_keys.sh" "$keys"
+signed_package() {
+  REMOVE_LOGO_AUTHENTICODE_PKCS12=$keys/code-signing.p12 \
+    REMOVE_LOGO_AUTHENTICODE_PASSWORD_FILE=$keys/password \
+    REMOVE_LOGO_OPENPGP_KEY=$(cat "$keys/fingerprint") \
+    cmake --build "$second" --target package >"$second.signed.log" 2>&1 ||
+    { cat "$second.signed.log"; return 1; }
+}
+check "the second packed again, signed" signed_package
+unpacked=$work/unpacked
+mkdir -p "$unpacked/first" "$unpacked/second"
+(cd "$unpacked/first" && cmake -E tar xf "$first/$zip")
+(cd "$unpacked/second" && cmake -E tar xf "$second/$zip")
+top=${zip%.zip}
+for file in readme.txt LICENSE.txt; do
+  check "the signed zip's $file is the unsigned one's" \
+    cmp "$unpacked/first/$top/$file" "$unpacked/second/$top/$file"
+done
+unsigned_same() { # PROGRAM
+  osslsigncode remove-signature -in "$unpacked/second/$top/$1" \
+    -out "$unpacked/$1.unsigned" >/dev/null &&
+    python3 "$source/packaging/unsigned_same.py" "$unpacked/$1.unsigned" "$first/$1" >/dev/null
+}
+# What a tool says of a success is no news; of a failure, it is.
+quietly() {
+  local said
+  said=$("$@" 2>&1) || { echo "$said"; return 1; }
+}
+for program in RemoveLogo.exe remove-logo.exe; do
+  check "the signed zip's $program verifies against the throwaway CA" \
+    quietly osslsigncode verify -CAfile "$keys/ca.pem" -in "$unpacked/second/$top/$program"
+  check "the signed zip's $program, its signature removed, is the unsigned one" \
+    unsigned_same "$program"
+done
+# The files a user downloads, the programs as the zip holds them.
+signed_sums_check_out() {
+  local downloads=$work/downloads
+  mkdir -p "$downloads" &&
+    cp "$second/SHA256SUMS" "$second/SHA256SUMS.asc" "$unpacked/second/$top"/*.exe "$downloads/" &&
+    (cd "$second" && cp "$zip" remove-logo.html remove-logo-*.tar.gz remove-logo_*.deb "$downloads/") &&
+    (cd "$downloads" && sha256sum --quiet --strict -c SHA256SUMS)
+}
+check "the signed SHA256SUMS names the signed programs and the signed zip" \
+  signed_sums_check_out
+check "the signed SHA256SUMS lists the same files as the unsigned one" \
+  test "$(cut -d' ' -f3 "$first/SHA256SUMS")" = "$(cut -d' ' -f3 "$second/SHA256SUMS")"
+check "SHA256SUMS.asc verifies" \
+  quietly gpg --batch --verify "$second/SHA256SUMS.asc" "$second/SHA256SUMS"
+key_line=$(sed -n 2p "$keys/code-signing.key")
+holds_key_material() {
+  grep -rqaF -e "$(head -n 1 "$keys/password")" -e "$key_line" "$second" "$second.signed.log"
+}
+check "no password or private key in the signed build's folder or log" \
+  eval '! holds_key_material'
 exit "$failed"

@@ -36,6 +36,13 @@ foreach(run IN LISTS WINDOWS_RUNS)
   string(APPEND runs "${run}\n")
   list(APPEND run_names ${name})
 endforeach()
+# The programs signed as a release signs them: a success and a failure
+# from each, and the console program in a console of its own.
+string(APPEND runs "ui_test_signed ui_test RemoveLogo.signed.exe - \
+Ui/ChoiceTest.*/ShortBlankLogo:Ui/ChoiceTest.*/BlankLogoTooLong\n")
+string(APPEND runs "remove_logo_cli_test_signed remove_logo_cli_test \
+remove-logo.signed.exe - CliTest.PatchesEachFile*:CliTest.InAConsoleOfItsOwn*\n")
+list(APPEND run_names ui_test_signed remove_logo_cli_test_signed)
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/i386-runs "${runs}")
 
 add_test(NAME i386_root COMMAND ${I386_SCRIPTS}/build-root)
@@ -50,7 +57,8 @@ add_test(NAME i386_root_run
           ${CMAKE_BINARY_DIR}/${RELEASE_ZIP_NAME}.zip
           ${CMAKE_CURRENT_BINARY_DIR}/i386-runs
           $<TARGET_FILE:blank_logo_test> $<TARGET_FILE:ui_test>
-          $<TARGET_FILE:remove_logo_cli_test> $<TARGET_FILE:planted_dll>)
+          $<TARGET_FILE:remove_logo_cli_test> $<TARGET_FILE:planted_dll>
+          ${signed_programs})
 set_tests_properties(i386_root_run PROPERTIES
   FIXTURES_REQUIRED i386_made FIXTURES_SETUP i386_results TIMEOUT 1800)
 # What the cache keeps, on a cache of its own.
