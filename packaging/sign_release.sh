@@ -63,6 +63,10 @@ check_authenticode() {
 
 check_openpgp() {
   command -v gpg >/dev/null || fail "REMOVE_LOGO_OPENPGP_KEY is set, and there is no gpg"
+  # Without it gpg sees no secret key at all, and would say so of this one.
+  command -v gpg-agent >/dev/null ||
+    fail "REMOVE_LOGO_OPENPGP_KEY is set, and there is no gpg-agent," \
+      "through which gpg signs (Debian's package gpg-agent)"
   gpg --batch --with-colons --list-secret-keys -- "$openpgp" 2>/dev/null | grep -q '^sec' ||
     fail "gpg has no secret key $openpgp (in ${GNUPGHOME:-~/.gnupg})"
 }

@@ -11,7 +11,13 @@ set -euo pipefail
 dir=$1
 mkdir -p "$dir"
 cd "$dir"
-quiet() { "$@" >/dev/null 2>&1; }
+# Silent, unless it fails: then its last line says why.
+quiet() {
+  local said
+  said=$("$@" 2>&1) && return
+  echo "make_throwaway_keys: $1 failed: $(grep -a . <<<"$said" | tail -n 1)" >&2
+  return 1
+}
 
 quiet openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem \
   -subj "/CN=RemoveLogo throwaway CA" -days 2 \
