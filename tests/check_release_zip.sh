@@ -20,7 +20,7 @@ top=$(basename "$zip" .zip)
 [ -f "$zip" ] || { echo "FAILED: no $zip (build the package target)"; exit 1; }
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
-(cd "$unpacked" && cmake -E tar xf "$zip") || exit 1
+"$(dirname "$0")/unpack-zip" "$zip" "$unpacked" || exit 1
 entries=$(cd "$unpacked" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
 readme=$unpacked/$top/readme.txt
 source "$(dirname "$0")/checks.sh"

@@ -107,9 +107,8 @@ signed_package() {
 }
 check "the second packed again, signed" signed_package
 unpacked=$work/unpacked
-mkdir -p "$unpacked/first" "$unpacked/second"
-(cd "$unpacked/first" && cmake -E tar xf "$first/$zip")
-(cd "$unpacked/second" && cmake -E tar xf "$second/$zip")
+check "the unsigned zip unpacks" "$source/tests/unpack-zip" "$first/$zip" "$unpacked/first"
+check "the signed zip unpacks" "$source/tests/unpack-zip" "$second/$zip" "$unpacked/second"
 top=${zip%.zip}
 for file in readme.txt LICENSE.txt; do
   check "the signed zip's $file is the unsigned one's" \
