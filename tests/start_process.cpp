@@ -6,6 +6,10 @@ namespace {
 
 constexpr DWORD kMomentMs = 1000;
 
+bool RefusedForAMoment(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_INTERNAL_ERROR;
+}
+
 bool Start(const std::wstring& program, std::wstring& command_line,
            BOOL inherit_handles, DWORD flags, const std::wstring& directory,
            STARTUPINFOW& startup, PROCESS_INFORMATION& process) {
@@ -25,7 +29,7 @@ DWORD StartProcess(const std::wstring& program, std::wstring& command_line,
     return 0;
   }
   const DWORD error = GetLastError();
-  if (error != ERROR_SHARING_VIOLATION) return error;
+  if (!RefusedForAMoment(error)) return error;
   Sleep(kMomentMs * PatienceFactor());
   if (Start(program, command_line, inherit_handles, flags, directory, startup,
             process)) {
