@@ -54,7 +54,6 @@ cases=(
 printf 'wrong\n' >"$keys/wrong-password"
 head -c 3000 /dev/urandom >"$keys/garbage.p12"
 
-fails() { ! "$@"; }
 verifies() { osslsigncode verify -CAfile "$keys/ca.pem" -in "$1" >/dev/null 2>&1; }
 time_stamped() {
   osslsigncode verify -CAfile "$keys/ca.pem" -TSA-CAfile "$keys/ca.pem" -in "$1" 2>&1 |

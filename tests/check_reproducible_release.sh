@@ -149,5 +149,5 @@ holds_key_material() {
   grep -rqaF -e "$(head -n 1 "$keys/password")" -e "$key_line" "$second" "$second.signed.log"
 }
 check "no password or private key in the signed build's folder or log" \
-  eval '! holds_key_material'
+  fails holds_key_material
 exit "$failed"

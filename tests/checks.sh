@@ -12,3 +12,6 @@ check() {
     failed=1
   fi
 }
+
+# For a check that something does not hold.
+fails() { ! "$@"; }
