@@ -4,7 +4,7 @@
 # through qemu-i386 (i386-way says which), and $i386_how, which says how
 # and why.
 way=$("$here/i386-way")
-i386_entry=("$here/../in-own-namespaces")
+i386_entry=("$here/../shared/in-own-namespaces")
 i386_how="natively, ${way#* }"
 if [ "${way%% *}" = emulated ]; then
   qemu=$("$here/find-qemu-i386")

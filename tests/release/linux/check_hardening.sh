@@ -12,7 +12,7 @@
 set -u
 program=$1
 build=$2
-source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../../shared/checks.sh"
 header=$(readelf -h "$program") || exit 1
 segments=$(readelf -lW "$program")
 dynamic=$(readelf -dW "$program")

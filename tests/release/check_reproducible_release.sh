@@ -20,7 +20,7 @@ second="$work/second build, grün ツール"
 copy="$work/source, grün ツール"
 rm -rf "$work"
 mkdir -p "$work"
-source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../shared/checks.sh"
 configure=(cmake --preset windows-x86 -DBUILD_TESTING=OFF)
 # BUILD [SOURCE]
 build() {
@@ -40,7 +40,7 @@ copy_source() {
 # root (through sudo otherwise) and holding no other test's device; the
 # configure run as this user.
 stops_without_emscripten() {
-  ! "$(dirname "$0")/in-own-namespaces" bash -c \
+  ! "$(dirname "$0")/../shared/in-own-namespaces" bash -c \
     'mount -t tmpfs none /usr/share/emscripten &&
     exec setpriv --reuid="$0" --regid="$1" --init-groups "${@:2}"' \
     "$(id -u)" "$(id -g)" "${configure[@]}" -S "$source" -B "$1" \
@@ -97,7 +97,7 @@ check "an unsigned release has no SHA256SUMS.asc" test ! -e "$first/SHA256SUMS.a
 keys=$(mktemp -d)
 export GNUPGHOME=$keys/gnupg
 trap 'gpgconf --kill gpg-agent 2>/dev/null; rm -rf "$keys"' EXIT
-"$(dirname "$0")/make_throwaway_keys.sh" "$keys"
+"$(dirname "$0")/signing/make_throwaway_keys.sh" "$keys"
 signed_package() {
   REMOVE_LOGO_AUTHENTICODE_PKCS12=$keys/code-signing.p12 \
     REMOVE_LOGO_AUTHENTICODE_PASSWORD_FILE=$keys/password \
@@ -107,8 +107,8 @@ signed_package() {
 }
 check "the second packed again, signed" signed_package
 unpacked=$work/unpacked
-check "the unsigned zip unpacks" "$source/tests/unpack-zip" "$first/$zip" "$unpacked/first"
-check "the signed zip unpacks" "$source/tests/unpack-zip" "$second/$zip" "$unpacked/second"
+check "the unsigned zip unpacks" "$source/tests/shared/unpack-zip" "$first/$zip" "$unpacked/first"
+check "the signed zip unpacks" "$source/tests/shared/unpack-zip" "$second/$zip" "$unpacked/second"
 top=${zip%.zip}
 for file in readme.txt LICENSE.txt; do
   check "the signed zip's $file is the unsigned one's" \

@@ -20,7 +20,7 @@ done
 # Its line that SHA256SUMS is unsigned is no news here.
 if ! said=$(REMOVE_LOGO_AUTHENTICODE_PKCS12=$keys/code-signing.p12 \
   REMOVE_LOGO_AUTHENTICODE_PASSWORD_FILE=$keys/password REMOVE_LOGO_OPENPGP_KEY= \
-  bash "$here/../packaging/sign_release.sh" programs "$keys/signed" "${copies[@]}" 2>&1); then
+  bash "$here/../../../packaging/sign_release.sh" programs "$keys/signed" "${copies[@]}" 2>&1); then
   echo "$said" >&2
   exit 1
 fi

@@ -11,7 +11,7 @@ source=$1
 work=$2
 copy="$work/first run, grün ツール"
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/checks.sh"
+source "$here/../shared/checks.sh"
 # The first run builds the program too.
 first_limit=$((600 * ${TEST_PATIENCE_FACTOR:-1}))
 limit=$((120 * ${TEST_PATIENCE_FACTOR:-1}))

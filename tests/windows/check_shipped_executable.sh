@@ -50,7 +50,7 @@ other_elements=$(grep -vxF -f <(printf '%s\n' "${manifest_form[@]}") <<<"$elemen
 # itself: XP is 5.1.
 subsystem_version=$(fact subsystem_version)
 bytes=$(stat -c %s "$exe")
-source "$here/checks.sh"
+source "$here/../shared/checks.sh"
 has() { grep -qxF "$1" <<<"$facts"; }
 imports() { grep -q "!$1\$" <<<"$imports"; }
 holds() { grep -qx "$1" <<<"$names"; }

@@ -20,10 +20,10 @@ top=$(basename "$zip" .zip)
 [ -f "$zip" ] || { echo "FAILED: no $zip (build the package target)"; exit 1; }
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
-"$(dirname "$0")/unpack-zip" "$zip" "$unpacked" || exit 1
+"$(dirname "$0")/../shared/unpack-zip" "$zip" "$unpacked" || exit 1
 entries=$(cd "$unpacked" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
 readme=$unpacked/$top/readme.txt
-source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../shared/checks.sh"
 crlf_only() { ! grep -q $'[^\r]$' "$readme" && grep -q $'\r$' "$readme"; }
 
 check "holds the programs, the readme and the license only (got: $entries)" \

@@ -4,7 +4,7 @@
 # Usage: check_web_page.sh remove-logo.html
 set -u
 page=$1
-source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../shared/checks.sh"
 size=$(stat -c %s "$page")
 no_external_reference() {
   ! grep -Eio '(src|href)="[a-z]+:[^"]*"|(src|href)="[^"#][^"]*\.[a-z]+"' "$page" |

@@ -11,7 +11,7 @@ build=$work/build
 prefix=$work/prefix
 rm -rf "$work"
 mkdir -p "$work"
-source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../shared/checks.sh"
 configure() {
   cmake -S "$source" --preset release -B "$build" --no-warn-unused-cli \
     -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \

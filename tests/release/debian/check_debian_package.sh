@@ -15,7 +15,7 @@ emulator=${5:-}
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked" || exit 1
-source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../../shared/checks.sh"
 entries=$(dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' | tr '\n' ' ')
 doc=./usr/share/doc/remove-logo
 expected="drwxr-xr-x root/root ./ drwxr-xr-x root/root ./usr/ \

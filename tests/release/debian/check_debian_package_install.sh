@@ -16,7 +16,7 @@ if ((EUID != 0)) && ! sudo -n true 2>/dev/null; then
   echo "FAILED: a fresh Debian root is made as root: sudo asks for a password (run sudo -v first)"
   exit 1
 fi
-mirror=$("$here/debian-mirror") || exit 1
+mirror=$("$here/../../shared/debian-mirror") || exit 1
 sudo=()
 ((EUID == 0)) || sudo=(sudo -n)
 "${sudo[@]}" rm -rf --one-file-system "$work"
@@ -43,7 +43,7 @@ echo "purge status \$?"
 sh snapshot >after
 JOB
 status=0
-"$here/in-own-namespaces" env PACKAGE_CHECK="$work" \
+"$here/../../shared/in-own-namespaces" env PACKAGE_CHECK="$work" \
   mmdebstrap --quiet --mode=root --variant=apt --include=man-db \
   --customize-hook='mkdir "$1/tmp/package-check" &&
     cp -a "$PACKAGE_CHECK/in/." "$1/tmp/package-check/" &&
@@ -52,7 +52,7 @@ status=0
   bookworm "$work/root" "$mirror" >"$work/mmdebstrap.log" 2>&1 || status=$?
 "${sudo[@]}" rm -rf --one-file-system "$work/root"
 ((EUID == 0)) || sudo -n chown -R "$(id -u):$(id -g)" "$work"
-source "$here/checks.sh"
+source "$here/../../shared/checks.sh"
 said=$(cat "$work/said" 2>/dev/null)
 made="a fresh Debian root is made"
 ((status == 0)) || made+=" (mmdebstrap: $(grep -a . "$work/mmdebstrap.log" | tail -n 1))"

@@ -19,7 +19,7 @@ tar -C "$unpacked" -xzf "$tarball" || exit 1
 program=$unpacked/$top/remove-logo
 readme=$unpacked/$top/README
 entries=$(cd "$unpacked" && find . | LC_ALL=C sort | tr '\n' ' ')
-source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../../shared/checks.sh"
 header=$(readelf -h "$program")
 segments=$(readelf -l "$program")
 sections=$(readelf -S "$program")

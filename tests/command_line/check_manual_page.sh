@@ -5,7 +5,7 @@
 set -u
 page=$1
 program=$2
-source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../shared/checks.sh"
 no_warnings() { test -z "$(groff -man -ww -z "$page" 2>&1)"; }
 text=$(groff -man -Tascii -P-cbu "$page" 2>/dev/null)
 mentions() { grep -qE -- "(^|[^[:alnum:]-])$1([^[:alnum:]-]|$)" <<<"$text"; }

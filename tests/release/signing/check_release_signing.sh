@@ -13,7 +13,7 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 programs=("$1" "$2")
 work=$3
-source "$here/checks.sh"
+source "$here/../../shared/checks.sh"
 rm -rf "$work"
 mkdir -p "$work"
 keys=$(mktemp -d)
@@ -80,10 +80,10 @@ for entry in "${cases[@]}"; do
   [ "$stamps" = - ] || environment+=(REMOVE_LOGO_TIMESTAMP_URL="$stamps")
   [ "$openpgp" = - ] || environment+=(REMOVE_LOGO_OPENPGP_KEY="$openpgp")
   got=0
-  output=$("${environment[@]}" bash "$here/../packaging/sign_release.sh" programs \
+  output=$("${environment[@]}" bash "$here/../../../packaging/sign_release.sh" programs \
     "$case_dir/signed" "${staged[@]}" 2>&1) || got=$?
   if ((got == 0)); then
-    output+=$("${environment[@]}" bash "$here/../packaging/sign_release.sh" sums \
+    output+=$("${environment[@]}" bash "$here/../../../packaging/sign_release.sh" sums \
       "$case_dir/SHA256SUMS" 2>&1) || got=$?
   fi
   before=$failed
@@ -108,9 +108,9 @@ for entry in "${cases[@]}"; do
   done
   if [[ $signed == all || $signed == programs ]]; then
     check "$name: RemoveLogo.exe signed passes the shipped program's check" \
-      bash "$here/check_shipped_executable.sh" "${staged[0]}" dialog
+      bash "$here/../../windows/check_shipped_executable.sh" "${staged[0]}" dialog
     check "$name: remove-logo.exe signed passes the shipped program's check" \
-      bash "$here/check_shipped_executable.sh" "${staged[1]}" command-line
+      bash "$here/../../windows/check_shipped_executable.sh" "${staged[1]}" command-line
     if [ "$stamps" = - ]; then
       check "$name: no time stamp, since none was asked for" \
         fails time_stamped "${staged[0]}"
