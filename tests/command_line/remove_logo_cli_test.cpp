@@ -15,6 +15,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include "installed_program.h"
 #include "planted_dlls.h"
 #include "start_process.h"
 #else
@@ -784,6 +785,23 @@ TEST_F(PlantedDllTest, NoneIsLoadedAndTheRunSucceeds) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_TRUE(SameBytes(Contents("a.rco"), Patched(a, blank_)));
   EXPECT_TRUE(NoneLoaded(app_));
+}
+
+// As an installer leaves it: in Program Files, which on 64-bit Windows is
+// "Program Files (x86)" for a 32-bit program, with its blank logo there
+// alone.
+TEST_F(CliTest, RunsFromProgramFiles) {
+  ASSERT_TRUE(OnTheWindowsOfTheLane());
+  const InstalledProgram installed(program_, app_ / kBlankLogoName);
+  fs::remove(app_ / kBlankLogoName);
+  const Bytes a = MakeRco("a.rco", kRcoFileSize);
+
+  const Result result =
+      RunProcess({installed.path(), {"a.rco"}, work_}, capture_);
+
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "a.rco" + kSuccess);
+  EXPECT_TRUE(SameBytes(Contents("a.rco"), Patched(a, blank_)));
 }
 
 TEST(WriteCutOffTest, IsToldAndLeavesTheRestOfTheFile) {

@@ -1,11 +1,15 @@
 #include "planted_dlls.h"
 
-#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <vector>
 
 namespace {
 
-constexpr const char* kPlantedNames[] = {"shcore.dll", "compstui.dll",
-                                         "uxtheme.dll"};
+constexpr const char* kPlantedNames[] = {"comdlg32.dll", "shcore.dll",
+                                         "compstui.dll", "uxtheme.dll"};
 
 std::string AppDefaults(const std::string& program_name) {
   return "Software\\Wine\\AppDefaults\\" + program_name;
@@ -64,4 +68,40 @@ testing::AssertionResult NoneLoaded(const fs::path& folder) {
     }
   }
   return result;
+}
+
+fs::path DllLoadedBy(HWND window, const std::wstring& name) {
+  DWORD process_id = 0;
+  GetWindowThreadProcessId(window, &process_id);
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ,
+                               FALSE, process_id);
+  if (process == nullptr) return {};
+  std::vector<HMODULE> modules(1024);
+  DWORD bytes = 0;
+  fs::path found;
+  if (EnumProcessModules(process, modules.data(),
+                         static_cast<DWORD>(modules.size() * sizeof(HMODULE)),
+                         &bytes) != 0) {
+    modules.resize(std::min<std::size_t>(bytes / sizeof(HMODULE), modules.size()));
+    for (HMODULE module : modules) {
+      wchar_t path[MAX_PATH];
+      if (GetModuleFileNameExW(process, module, path, MAX_PATH) == 0) continue;
+      if (_wcsicmp(fs::path(path).filename().c_str(), name.c_str()) == 0) {
+        found = path;
+        break;
+      }
+    }
+  }
+  CloseHandle(process);
+  return found;
+}
+
+fs::path SystemDllFolder() {
+  wchar_t path[MAX_PATH];
+  BOOL wow64 = FALSE;
+  const UINT length =
+      IsWow64Process(GetCurrentProcess(), &wow64) != 0 && wow64 != FALSE
+          ? GetSystemWow64DirectoryW(path, MAX_PATH)
+          : GetSystemDirectoryW(path, MAX_PATH);
+  return length != 0 && length < MAX_PATH ? fs::path(path) : fs::path();
 }

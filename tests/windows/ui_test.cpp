@@ -1,6 +1,7 @@
 // The Windows program used end to end, as a person would, under the real
 // Windows API: the Open dialog, the message boxes, the files, the exit status.
 #include "blank_logo.h"
+#include "installed_program.h"
 #include "planted_dlls.h"
 #include "test_files.h"
 #include "ui_driver.h"
@@ -302,15 +303,48 @@ class PlantedDllTest : public UiTest {
   }
 };
 
+// The dialog's own DLL comes from the system folder of the program's kind:
+// under WoW64 the 32-bit one, never the one beside it nor the 64-bit one.
 TEST_F(PlantedDllTest, NoneIsLoadedAndTheRunSucceeds) {
   const Bytes blank = MakeBlankLogo(100);
   const Bytes rco = MakeRco(kRcoFileSize);
+  fs::path dialog_library;
 
-  const SessionReport report = Use({rco_.wstring()});
+  const SessionReport report = UseProgram(
+      {(app_ / "RemoveLogo.exe").wstring(), L"", work_.wstring(),
+       {rco_.wstring()}, [&](HWND window, const std::string& name) {
+         if (name == "dialog") {
+           dialog_library = DllLoadedBy(window, L"comdlg32.dll");
+         }
+       }});
 
   ExpectOneBox(report, Outcome::kSuccess);
   EXPECT_TRUE(SameBytes(ReadFile(rco_), Patched(rco, blank)));
   EXPECT_TRUE(NoneLoaded(app_));
+  ASSERT_FALSE(SystemDllFolder().empty());
+  EXPECT_EQ(_wcsicmp(dialog_library.c_str(),
+                     (SystemDllFolder() / "comdlg32.dll").c_str()),
+            0)
+      << "comdlg32 came from " << dialog_library << ", not from "
+      << SystemDllFolder();
+}
+
+// As an installer leaves it: in Program Files, which on 64-bit Windows is
+// "Program Files (x86)" for a 32-bit program, with its blank logo there
+// alone.
+TEST_F(UiTest, RunsFromProgramFiles) {
+  ASSERT_TRUE(OnTheWindowsOfTheLane());
+  const Bytes blank = MakeBlankLogo(100);
+  const InstalledProgram installed(app_ / "RemoveLogo.exe",
+                                   app_ / kBlankLogoName);
+  fs::remove(app_ / kBlankLogoName);
+  const Bytes rco = MakeRco(kRcoFileSize);
+
+  const SessionReport report = UseProgram(
+      {installed.path().wstring(), L"", work_.wstring(), {rco_.wstring()}});
+
+  ExpectOneBox(report, Outcome::kSuccess);
+  EXPECT_TRUE(SameBytes(ReadFile(rco_), Patched(rco, blank)));
 }
 
 // Run by with-faulty-files, which made the folder before it started this
