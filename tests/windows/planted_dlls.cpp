@@ -96,12 +96,66 @@ fs::path DllLoadedBy(HWND window, const std::wstring& name) {
   return found;
 }
 
+namespace {
+
+bool UnderWow64() {
+  BOOL wow64 = FALSE;
+  return IsWow64Process(GetCurrentProcess(), &wow64) != 0 && wow64 != FALSE;
+}
+
+// Where Windows keeps the system DLLs for programs of this process's kind.
 fs::path SystemDllFolder() {
   wchar_t path[MAX_PATH];
-  BOOL wow64 = FALSE;
-  const UINT length =
-      IsWow64Process(GetCurrentProcess(), &wow64) != 0 && wow64 != FALSE
-          ? GetSystemWow64DirectoryW(path, MAX_PATH)
-          : GetSystemDirectoryW(path, MAX_PATH);
+  const UINT length = UnderWow64() ? GetSystemWow64DirectoryW(path, MAX_PATH)
+                                   : GetSystemDirectoryW(path, MAX_PATH);
   return length != 0 && length < MAX_PATH ? fs::path(path) : fs::path();
+}
+
+// The file's volume and index, which name it on disk whatever the path;
+// false when it cannot be opened.
+bool Identify(const fs::path& path, BY_HANDLE_FILE_INFORMATION& identity) {
+  HANDLE file = CreateFileW(path.c_str(), 0,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool known = GetFileInformationByHandle(file, &identity) != 0;
+  CloseHandle(file);
+  return known;
+}
+
+bool Same(const BY_HANDLE_FILE_INFORMATION& a,
+          const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+         a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+}  // namespace
+
+testing::AssertionResult FromTheSystemFolder(const fs::path& dll) {
+  BY_HANDLE_FILE_INFORMATION loaded, own;
+  const fs::path own_path = SystemDllFolder() / dll.filename();
+  if (dll.empty() || !Identify(dll, loaded)) {
+    return testing::AssertionFailure() << "no file for the DLL at " << dll;
+  }
+  if (!Identify(own_path, own) || !Same(loaded, own)) {
+    return testing::AssertionFailure()
+           << dll << " is not " << own_path << " on disk";
+  }
+  if (!UnderWow64()) return testing::AssertionSuccess();
+  // A 32-bit process names the 64-bit system folder sysnative.
+  wchar_t windows[MAX_PATH];
+  const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+  const fs::path native_path =
+      fs::path(std::wstring(windows, length)) / "sysnative" / dll.filename();
+  BY_HANDLE_FILE_INFORMATION native;
+  if (length == 0 || !Identify(native_path, native)) {
+    return testing::AssertionFailure()
+           << "the 64-bit " << native_path << " to tell it from cannot be opened";
+  }
+  if (Same(loaded, native)) {
+    return testing::AssertionFailure()
+           << dll << " is the 64-bit " << native_path << " on disk";
+  }
+  return testing::AssertionSuccess();
 }

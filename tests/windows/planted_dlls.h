@@ -26,8 +26,10 @@ testing::AssertionResult NoneLoaded(const fs::path& folder);
 // as Windows tells it; empty when the process has no such DLL.
 fs::path DllLoadedBy(HWND window, const std::wstring& name);
 
-// Where Windows keeps the system DLLs for programs of this process's kind:
-// under WoW64 the 32-bit ones, in syswow64, not the 64-bit system32.
-fs::path SystemDllFolder();
+// Fails unless dll, the path a process of this one's kind was told its DLL
+// came from, is on disk the file in the system folder of that kind: under
+// WoW64 the 32-bit one in syswow64, not the 64-bit one in system32 (which
+// is the name Wine gives it, as a 32-bit process sees system32).
+testing::AssertionResult FromTheSystemFolder(const fs::path& dll);
 
 #endif

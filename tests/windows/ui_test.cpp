@@ -321,12 +321,7 @@ TEST_F(PlantedDllTest, NoneIsLoadedAndTheRunSucceeds) {
   ExpectOneBox(report, Outcome::kSuccess);
   EXPECT_TRUE(SameBytes(ReadFile(rco_), Patched(rco, blank)));
   EXPECT_TRUE(NoneLoaded(app_));
-  ASSERT_FALSE(SystemDllFolder().empty());
-  EXPECT_EQ(_wcsicmp(dialog_library.c_str(),
-                     (SystemDllFolder() / "comdlg32.dll").c_str()),
-            0)
-      << "comdlg32 came from " << dialog_library << ", not from "
-      << SystemDllFolder();
+  EXPECT_TRUE(FromTheSystemFolder(dialog_library));
 }
 
 // As an installer leaves it: in Program Files, which on 64-bit Windows is
