@@ -70,32 +70,6 @@ testing::AssertionResult NoneLoaded(const fs::path& folder) {
   return result;
 }
 
-fs::path DllLoadedBy(HWND window, const std::wstring& name) {
-  DWORD process_id = 0;
-  GetWindowThreadProcessId(window, &process_id);
-  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ,
-                               FALSE, process_id);
-  if (process == nullptr) return {};
-  std::vector<HMODULE> modules(1024);
-  DWORD bytes = 0;
-  fs::path found;
-  if (EnumProcessModules(process, modules.data(),
-                         static_cast<DWORD>(modules.size() * sizeof(HMODULE)),
-                         &bytes) != 0) {
-    modules.resize(std::min<std::size_t>(bytes / sizeof(HMODULE), modules.size()));
-    for (HMODULE module : modules) {
-      wchar_t path[MAX_PATH];
-      if (GetModuleFileNameExW(process, module, path, MAX_PATH) == 0) continue;
-      if (_wcsicmp(fs::path(path).filename().c_str(), name.c_str()) == 0) {
-        found = path;
-        break;
-      }
-    }
-  }
-  CloseHandle(process);
-  return found;
-}
-
 namespace {
 
 bool UnderWow64() {
@@ -130,12 +104,70 @@ bool Same(const BY_HANDLE_FILE_INFORMATION& a,
          a.nFileIndexLow == b.nFileIndexLow;
 }
 
+// The file that the process which shows window loaded the DLL named from,
+// as Windows tells it, or why it cannot be told.
+testing::AssertionResult DllLoadedBy(HWND window, const std::wstring& name,
+                                     fs::path& dll) {
+  DWORD process_id = 0;
+  GetWindowThreadProcessId(window, &process_id);
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ,
+                               FALSE, process_id);
+  if (process == nullptr) {
+    return testing::AssertionFailure()
+           << "cannot open the program's process: error " << GetLastError();
+  }
+  std::vector<HMODULE> modules(1024);
+  DWORD bytes = 0;
+  // The list is read from the process, which may be changing it: a read
+  // caught half-way is tried again.
+  constexpr int kReads = 100;
+  bool listed = false;
+  DWORD error = 0;
+  for (int read = 0; read < kReads && !listed; ++read) {
+    listed = EnumProcessModules(
+                 process, modules.data(),
+                 static_cast<DWORD>(modules.size() * sizeof(HMODULE)),
+                 &bytes) != 0;
+    error = GetLastError();
+    if (!listed && error != ERROR_PARTIAL_COPY) break;
+  }
+  if (!listed) {
+    CloseHandle(process);
+    return testing::AssertionFailure()
+           << "cannot list the program's DLLs: error " << error;
+  }
+  modules.resize(std::min<std::size_t>(bytes / sizeof(HMODULE), modules.size()));
+  for (HMODULE module : modules) {
+    wchar_t path[MAX_PATH];
+    if (GetModuleFileNameExW(process, module, path, MAX_PATH) == 0) continue;
+    if (_wcsicmp(fs::path(path).filename().c_str(), name.c_str()) == 0) {
+      dll = path;
+      break;
+    }
+  }
+  CloseHandle(process);
+  if (dll.empty()) {
+    return testing::AssertionFailure()
+           << "none of the program's " << modules.size() << " DLLs is "
+           << fs::path(name);
+  }
+  return testing::AssertionSuccess();
+}
+
 }  // namespace
 
-testing::AssertionResult FromTheSystemFolder(const fs::path& dll) {
+testing::AssertionResult FromTheSystemFolder(HWND window,
+                                             const std::wstring& name) {
+  // 32-bit Windows has one system folder: the DLL planted beside the
+  // program tells whether it came from there. Nor can every emulator let
+  // one process read another's list of DLLs there.
+  if (sizeof(void*) == 4 && !UnderWow64()) return testing::AssertionSuccess();
+  fs::path dll;
+  const testing::AssertionResult told = DllLoadedBy(window, name, dll);
+  if (!told) return told;
   BY_HANDLE_FILE_INFORMATION loaded, own;
   const fs::path own_path = SystemDllFolder() / dll.filename();
-  if (dll.empty() || !Identify(dll, loaded)) {
+  if (!Identify(dll, loaded)) {
     return testing::AssertionFailure() << "no file for the DLL at " << dll;
   }
   if (!Identify(own_path, own) || !Same(loaded, own)) {

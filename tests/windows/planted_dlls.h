@@ -22,14 +22,13 @@ void Unplant(const std::string& program_name);
 // Fails naming each planted DLL that was loaded into a process.
 testing::AssertionResult NoneLoaded(const fs::path& folder);
 
-// The file that the process which shows window loaded the DLL named from,
-// as Windows tells it; empty when the process has no such DLL.
-fs::path DllLoadedBy(HWND window, const std::wstring& name);
-
-// Fails unless dll, the path a process of this one's kind was told its DLL
-// came from, is on disk the file in the system folder of that kind: under
-// WoW64 the 32-bit one in syswow64, not the 64-bit one in system32 (which
-// is the name Wine gives it, as a 32-bit process sees system32).
-testing::AssertionResult FromTheSystemFolder(const fs::path& dll);
+// Fails unless the DLL named that the process which shows window loaded
+// is on disk the file in the system folder of programs of this one's kind:
+// under WoW64 the 32-bit one in syswow64, not the 64-bit one in system32,
+// whichever name the loader gives it (Wine's in-process WoW64 names it by
+// its system32 path, as a 32-bit process sees system32). On 32-bit
+// Windows, with its one system folder, it holds.
+testing::AssertionResult FromTheSystemFolder(HWND window,
+                                             const std::wstring& name);
 
 #endif

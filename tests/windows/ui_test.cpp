@@ -308,20 +308,21 @@ class PlantedDllTest : public UiTest {
 TEST_F(PlantedDllTest, NoneIsLoadedAndTheRunSucceeds) {
   const Bytes blank = MakeBlankLogo(100);
   const Bytes rco = MakeRco(kRcoFileSize);
-  fs::path dialog_library;
+  testing::AssertionResult dialog_library =
+      testing::AssertionFailure() << "the dialog never showed";
 
   const SessionReport report = UseProgram(
       {(app_ / "RemoveLogo.exe").wstring(), L"", work_.wstring(),
        {rco_.wstring()}, [&](HWND window, const std::string& name) {
          if (name == "dialog") {
-           dialog_library = DllLoadedBy(window, L"comdlg32.dll");
+           dialog_library = FromTheSystemFolder(window, L"comdlg32.dll");
          }
        }});
 
   ExpectOneBox(report, Outcome::kSuccess);
   EXPECT_TRUE(SameBytes(ReadFile(rco_), Patched(rco, blank)));
   EXPECT_TRUE(NoneLoaded(app_));
-  EXPECT_TRUE(FromTheSystemFolder(dialog_library));
+  EXPECT_TRUE(dialog_library);
 }
 
 // As an installer leaves it: in Program Files, which on 64-bit Windows is
