@@ -29,6 +29,12 @@ class ForgetfulDevice(Operations):
         # path -> the file's whole bytes as written, not yet on the device
         self.held = {}
 
+    def init(self, path):
+        # Mounted: whoever plugged it in waits for this line, and reads
+        # no other.
+        print("plugged in", flush=True)
+        os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
+
     def _real(self, path):
         return os.path.join(self.folder, path.lstrip("/"))
 

@@ -70,11 +70,12 @@ differing_member() {
 check "configure without Emscripten stops and names scripts/install-deps" \
   stops_without_emscripten "$first"
 check "first build, in the same folder" build "$first"
-# Zip times count in two-second steps: a clock that leaked into the files
-# shows by now.
-sleep 2
 check "copy of the source" copy_source
 check "second build" build "$second" "$copy"
+# Zip times count in two-second steps: a clock that leaked into the files
+# shows when the second zip came that much later, as a whole build does.
+check "the second zip was made at least 2 s after the first" \
+  test $(($(stat -c %Y "$second/$zip") - $(stat -c %Y "$first/$zip"))) -ge 2
 version=${zip#RemoveLogo-}
 version=${version%-win32.zip}
 linux=remove-logo-$version-linux
