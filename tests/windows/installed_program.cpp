@@ -7,14 +7,10 @@
 #include <random>
 #include <string>
 
-namespace {
-
 bool UnderWow64() {
   BOOL wow64 = FALSE;
   return IsWow64Process(GetCurrentProcess(), &wow64) != 0 && wow64 != FALSE;
 }
-
-}  // namespace
 
 fs::path ProgramFilesFolder() {
   wchar_t path[MAX_PATH];

@@ -24,6 +24,9 @@ class InstalledProgram {
   fs::path path_;
 };
 
+// Whether this process is a 32-bit one on 64-bit Windows.
+bool UnderWow64();
+
 // Windows' folder for installed programs, as this process sees it.
 fs::path ProgramFilesFolder();
 

@@ -1,5 +1,7 @@
 #include "planted_dlls.h"
 
+#include "installed_program.h"
+
 #include <psapi.h>
 
 #include <algorithm>
@@ -72,11 +74,6 @@ testing::AssertionResult NoneLoaded(const fs::path& folder) {
 
 namespace {
 
-bool UnderWow64() {
-  BOOL wow64 = FALSE;
-  return IsWow64Process(GetCurrentProcess(), &wow64) != 0 && wow64 != FALSE;
-}
-
 // Where Windows keeps the system DLLs for programs of this process's kind.
 fs::path SystemDllFolder() {
   wchar_t path[MAX_PATH];
@@ -118,20 +115,10 @@ testing::AssertionResult DllLoadedBy(HWND window, const std::wstring& name,
   }
   std::vector<HMODULE> modules(1024);
   DWORD bytes = 0;
-  // The list is read from the process, which may be changing it: a read
-  // caught half-way is tried again.
-  constexpr int kReads = 100;
-  bool listed = false;
-  DWORD error = 0;
-  for (int read = 0; read < kReads && !listed; ++read) {
-    listed = EnumProcessModules(
-                 process, modules.data(),
-                 static_cast<DWORD>(modules.size() * sizeof(HMODULE)),
-                 &bytes) != 0;
-    error = GetLastError();
-    if (!listed && error != ERROR_PARTIAL_COPY) break;
-  }
-  if (!listed) {
+  if (EnumProcessModules(process, modules.data(),
+                         static_cast<DWORD>(modules.size() * sizeof(HMODULE)),
+                         &bytes) == 0) {
+    const DWORD error = GetLastError();
     CloseHandle(process);
     return testing::AssertionFailure()
            << "cannot list the program's DLLs: error " << error;
