@@ -2,6 +2,7 @@
 // the first byte picks the separator, the next two the buffer's size, the
 // rest is the program's path.
 #include "blank_logo.h"
+#include "rco_layout.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (made) Fail("made a path from one without a separator");
     return 0;
   }
-  const std::string expected = exe_path.substr(0, last + 1) + kBlankLogoName;
+  const std::string expected = exe_path.substr(0, last + 1) + kBlankLogoFile;
   if (made != (expected.size() < out_size)) {
     Fail(made ? "made a path that does not fit" : "refused a path that fits");
   }

@@ -3,6 +3,7 @@
 // at all otherwise. The first 16 bytes are the lengths, the rest the blank
 // logo's bytes.
 #include "blank_logo.h"
+#include "rco_layout.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (both != (blank != Outcome::kSuccess ? blank : rco)) {
     Fail("CheckLengths disagrees with the checks of each file, blank logo first");
   }
-  if ((blank == Outcome::kSuccess) != (blank_length >= 0 && blank_length <= kLogoSlotSize)) {
+  if ((blank == Outcome::kSuccess) != (blank_length >= 0 && blank_length <= kSlotLength)) {
     Fail("the blank logo's check passes another length than 0 to the slot's");
   }
-  if ((rco == Outcome::kSuccess) != (rco_length == kRcoFileSize)) {
+  if ((rco == Outcome::kSuccess) != (rco_length == kRcoLength)) {
     Fail("the RCO file's check passes another length than the layout's");
   }
 
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < blank_logo.size(); ++i) {
     blank_logo[i] = 16 + i < size ? data[16 + i] : 0xFF;
   }
-  std::vector<unsigned char> file(passed ? kRcoFileSize : 1, 0xA5);
+  std::vector<unsigned char> file(passed ? kRcoLength : 1, 0xA5);
   const std::vector<unsigned char> before = file;
   if (RemoveLogoFromBytes(blank_logo.data(), blank_length, file.data(), rco_length) != both) {
     Fail("RemoveLogoFromBytes tells another outcome than CheckLengths");
@@ -59,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (file != before) Fail("a failed check changed the file");
     return 0;
   }
-  const auto slot = file.begin() + kLogoSlotOffset;
-  const auto slot_end = slot + kLogoSlotSize;
+  const auto slot = file.begin() + kSlotStart;
+  const auto slot_end = slot + kSlotLength;
   const auto blank_end = slot + blank_length;
   if (!std::equal(file.begin(), slot, before.begin()) ||
       !std::equal(slot_end, file.end(), before.begin() + (slot_end - file.begin())) ||

@@ -79,8 +79,8 @@ class CliTest : public FolderTest {
     program_ = app_ / kProgramName;
     fs::copy_file(g_program, program_);
     blank_ = Pattern(100, 3);
-    WriteFile(app_ / kBlankLogoName, blank_);
-    WriteFile(work_ / kBlankLogoName, Pattern(50, 99));
+    WriteFile(app_ / kBlankLogoFile, blank_);
+    WriteFile(work_ / kBlankLogoFile, Pattern(50, 99));
   }
 
   Bytes MakeRco(const std::string& name, long size) {
@@ -108,9 +108,9 @@ class CliTest : public FolderTest {
 };
 
 TEST_F(CliTest, PatchesEachFileWithTheBlankLogoBesideItAndGoesOnAfterAFailure) {
-  const Bytes a = MakeRco("a.rco", kRcoFileSize);
-  const Bytes b = MakeRco("b.rco", kRcoFileSize + 1);
-  const Bytes c = MakeRco("c.rco", kRcoFileSize);
+  const Bytes a = MakeRco("a.rco", kRcoLength);
+  const Bytes b = MakeRco("b.rco", kRcoLength + 1);
+  const Bytes c = MakeRco("c.rco", kRcoLength);
 
   const Result result = RunIn({"a.rco", "b.rco", "c.rco"});
 
@@ -125,7 +125,7 @@ TEST_F(CliTest, PatchesEachFileWithTheBlankLogoBesideItAndGoesOnAfterAFailure) {
 
 #ifndef _WIN32
 TEST_F(CliTest, FindsItsBlankLogoThroughALink) {
-  const Bytes a = MakeRco("a.rco", kRcoFileSize);
+  const Bytes a = MakeRco("a.rco", kRcoLength);
   fs::create_symlink(program_, work_ / "linked-remove-logo");
 
   const Result result =
@@ -137,8 +137,8 @@ TEST_F(CliTest, FindsItsBlankLogoThroughALink) {
 #endif
 
 TEST_F(CliTest, BlankLogoOptionNamesAnotherFile) {
-  const Bytes a = MakeRco("a.rco", kRcoFileSize);
-  const Bytes other = Pattern(kLogoSlotSize, 42);
+  const Bytes a = MakeRco("a.rco", kRcoLength);
+  const Bytes other = Pattern(kSlotLength, 42);
   WriteFile(work_ / "other.bin", other);
 
   const Result result = RunIn({"--blank-logo", "other.bin", "a.rco"});
@@ -154,9 +154,9 @@ TEST_F(CliTest, NamesInAnotherScriptAreOpenedAndWrittenInUtf8) {
   const fs::path folder = dir_ / Named("ツール ☃");
   fs::create_directory(folder);
   fs::copy_file(g_program, folder / kProgramName);
-  WriteFile(folder / kBlankLogoName, blank_);
+  WriteFile(folder / kBlankLogoFile, blank_);
   const std::string name = "テーマ ☃.rco";
-  const Bytes rco = MakeRco(name, kRcoFileSize);
+  const Bytes rco = MakeRco(name, kRcoLength);
 
   const Result result = RunProcess(
       {folder / kProgramName, {name, "ない.rco"}, work_}, capture_);
@@ -182,7 +182,7 @@ class RcoErrorTest : public CliTest,
 TEST_P(RcoErrorTest, SaysWhyWritesNothingAndGoesOnWithTheNextFile) {
   const RcoErrorCase& c = GetParam();
   const Bytes rco = MakeRco("a.rco", c.rco_size);
-  const Bytes next = MakeRco("next.rco", kRcoFileSize);
+  const Bytes next = MakeRco("next.rco", kRcoLength);
   Launch launch{program_, {c.argument, "next.rco"}, work_};
 #ifndef _WIN32
   if (c.rco_size >= 0) {
@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Cli, RcoErrorTest, testing::ValuesIn(kRcoErrorCases),
 // Sparse files past what a 32-bit length holds.
 TEST_F(CliTest, RejectsHugeFilesByTheirLength) {
   for (const std::uintmax_t size :
-       {3 * (kFourGiB / 4), kFourGiB, kFourGiB + kRcoFileSize}) {
+       {3 * (kFourGiB / 4), kFourGiB, kFourGiB + kRcoLength}) {
     MakeSparseFile(work_ / "huge.rco", size);
 
     const Result result = RunIn({"huge.rco"});
@@ -251,9 +251,9 @@ TEST_F(CliTest, RejectsHugeFilesByTheirLength) {
 
 #ifndef _WIN32
 TEST_F(CliTest, WriteCutOffBySystemLeavesTheFileWhole) {
-  const Bytes a = MakeRco("a.rco", kRcoFileSize);
+  const Bytes a = MakeRco("a.rco", kRcoLength);
   Launch launch{program_, {"a.rco"}, work_};
-  launch.file_size_limit = kLogoSlotOffset + 100;
+  launch.file_size_limit = kSlotStart + 100;
 
   const Result result = RunProcess(launch, capture_);
 
@@ -278,12 +278,12 @@ class BlankErrorTest : public CliTest,
 
 TEST_P(BlankErrorTest, OpensNoRcoFile) {
   const BlankErrorCase& c = GetParam();
-  const fs::path blank = c.named ? app_ / "named.bin" : app_ / kBlankLogoName;
-  fs::remove(app_ / kBlankLogoName);
+  const fs::path blank = c.named ? app_ / "named.bin" : app_ / kBlankLogoFile;
+  fs::remove(app_ / kBlankLogoFile);
   if (!MakeSpecial(blank, c.beside_size, "/dev/null")) {
     WriteFile(blank, Pattern(static_cast<std::size_t>(c.beside_size), 3));
   }
-  const Bytes a = MakeRco("a.rco", kRcoFileSize);
+  const Bytes a = MakeRco("a.rco", kRcoLength);
   std::vector<std::string> args = {"a.rco"};
   const std::string given = c.device != nullptr ? c.device : blank.string();
   if (c.named || c.device != nullptr) {
@@ -299,13 +299,13 @@ TEST_P(BlankErrorTest, OpensNoRcoFile) {
 }
 
 const BlankErrorCase kBlankErrorCases[] = {
-    BlankErrorCase{"BesideTooLong", kLogoSlotSize + 1, false, nullptr,
+    BlankErrorCase{"BesideTooLong", kSlotLength + 1, false, nullptr,
                    "Blank file size mismatch (>2574)"},
     BlankErrorCase{"BesideMissing", kMissing, false, nullptr,
                    "Cannot read blanklogo.bin"},
     BlankErrorCase{"BesideFolder", kFolder, false, nullptr,
                    "Cannot read blanklogo.bin"},
-    BlankErrorCase{"NamedTooLong", kLogoSlotSize + 1, true, nullptr,
+    BlankErrorCase{"NamedTooLong", kSlotLength + 1, true, nullptr,
                    "Blank file size mismatch (>2574)"},
     BlankErrorCase{"NamedMissing", kMissing, true, nullptr,
                    "Cannot read blanklogo.bin"},
@@ -326,8 +326,8 @@ INSTANTIATE_TEST_SUITE_P(Cli, BlankErrorTest,
                          testing::ValuesIn(kBlankErrorCases), CaseName());
 
 TEST_F(CliTest, CheckTellsPatchedFilesAndWritesNothing) {
-  const Bytes a = MakeRco("a.rco", kRcoFileSize);
-  MakeRco("short.rco", kRcoFileSize - 1);
+  const Bytes a = MakeRco("a.rco", kRcoLength);
+  MakeRco("short.rco", kRcoLength - 1);
 
   const Result before = RunIn({"--check", "a.rco"});
   EXPECT_EQ(before.status, 1);
@@ -378,7 +378,7 @@ TEST_F(CliTest, UsageErrorsHelpAndVersion) {
       {{"a.rco", "--version"}, 0, version, ""},
       {{"-V"}, 0, version, ""},
   };
-  const Bytes a = MakeRco("a.rco", kRcoFileSize);
+  const Bytes a = MakeRco("a.rco", kRcoLength);
   for (const auto& c : cases) {
     const Result result = RunIn(c.args);
     const std::string shown = testing::PrintToString(c.args);
@@ -404,7 +404,7 @@ TEST_F(CliTest, UsageErrorsHelpAndVersion) {
 }
 
 TEST_F(CliTest, OptionsFollowTheGetoptConventions) {
-  const Bytes other = Pattern(kLogoSlotSize, 42);
+  const Bytes other = Pattern(kSlotLength, 42);
   WriteFile(work_ / "other.bin", other);
   const struct {
     std::vector<std::string> args;
@@ -419,7 +419,7 @@ TEST_F(CliTest, OptionsFollowTheGetoptConventions) {
   };
   for (const auto& c : cases) {
     const std::string shown = testing::PrintToString(c.args);
-    const Bytes rco = MakeRco(c.file, kRcoFileSize);
+    const Bytes rco = MakeRco(c.file, kRcoLength);
 
     const Result result = RunIn(c.args);
 
@@ -436,7 +436,7 @@ TEST_F(CliTest, OutputThatCannotBeWrittenIsAFailure) {
   } cases[] = {{{"a.rco"}, true}, {{"--help"}, false}, {{"--version"}, false}};
   for (const auto& c : cases) {
     const std::string shown = testing::PrintToString(c.args);
-    const Bytes a = MakeRco("a.rco", kRcoFileSize);
+    const Bytes a = MakeRco("a.rco", kRcoLength);
     Launch launch{program_, c.args, work_};
     launch.stdout_path = kFullDevice;
 
@@ -483,7 +483,7 @@ TEST_P(PatternTest, PatchesEachMatchAndNoOtherFile) {
   std::vector<std::pair<std::string, Bytes>> files;
   for (const auto* names : {&c.matching, &c.others}) {
     for (const std::string& name : *names) {
-      files.emplace_back(name, MakeRco(name, kRcoFileSize));
+      files.emplace_back(name, MakeRco(name, kRcoLength));
     }
   }
   const bool patches = c.args.front() != "--check";
@@ -711,7 +711,7 @@ OwnConsoleRun RunInConsoleOfItsOwn(const fs::path& program,
 // own and closes it the moment the program ends: the outcome stays until
 // Enter is pressed.
 TEST_F(CliTest, InAConsoleOfItsOwnItWaitsForEnter) {
-  const Bytes a = MakeRco("a.rco", kRcoFileSize);
+  const Bytes a = MakeRco("a.rco", kRcoLength);
   const struct {
     std::vector<std::string> args;
     std::wstring screen;
@@ -740,7 +740,7 @@ TEST_F(CliTest, InAConsoleOfItsOwnItWaitsForEnter) {
 // are, and the lines stay in order.
 TEST_F(CliTest, NamesShowInAConsoleOfAnotherCodePage) {
   const std::string name = "テーマ ☃.rco";
-  const Bytes rco = MakeRco(name, kRcoFileSize);
+  const Bytes rco = MakeRco(name, kRcoLength);
   FreeConsole();
   ASSERT_TRUE(AllocConsole());
   ASSERT_TRUE(SetConsoleOutputCP(437));
@@ -778,7 +778,7 @@ class PlantedDllTest : public CliTest {
 };
 
 TEST_F(PlantedDllTest, NoneIsLoadedAndTheRunSucceeds) {
-  const Bytes a = MakeRco("a.rco", kRcoFileSize);
+  const Bytes a = MakeRco("a.rco", kRcoLength);
 
   const Result result = RunIn({"a.rco"});
 
@@ -792,9 +792,9 @@ TEST_F(PlantedDllTest, NoneIsLoadedAndTheRunSucceeds) {
 // alone.
 TEST_F(CliTest, RunsFromProgramFiles) {
   ASSERT_TRUE(OnTheWindowsOfTheLane());
-  const InstalledProgram installed(program_, app_ / kBlankLogoName);
-  fs::remove(app_ / kBlankLogoName);
-  const Bytes a = MakeRco("a.rco", kRcoFileSize);
+  const InstalledProgram installed(program_, app_ / kBlankLogoFile);
+  fs::remove(app_ / kBlankLogoFile);
+  const Bytes a = MakeRco("a.rco", kRcoLength);
 
   const Result result =
       RunProcess({installed.path(), {"a.rco"}, work_}, capture_);
@@ -822,9 +822,9 @@ TEST(WriteCutOffTest, IsToldAndLeavesTheRestOfTheFile) {
 TEST(ReadOnlyTest, IsToldUnchangedAndTheNextFileIsDone) {
   const fs::path folder = FaultFolder();
   if (folder.empty()) GTEST_SKIP() << "runs under with-faulty-files";
-  const Bytes next = Pattern(kRcoFileSize, 11);
+  const Bytes next = Pattern(kRcoLength, 11);
   WriteFile(folder / "next.rco", next);
-  const Bytes blank = ReadFile(folder / "app" / kBlankLogoName);
+  const Bytes blank = ReadFile(folder / "app" / kBlankLogoFile);
 
   const Result result = RunInFaultFolder(folder, {"theme.rco", "next.rco"});
   const Result checked = RunInFaultFolder(folder, {"--check", "theme.rco"});
@@ -846,7 +846,7 @@ TEST(ReadOnlyTest, IsToldUnchangedAndTheNextFileIsDone) {
 TEST(ForgetfulDeviceTest, CheckFlushesNothingAndASuccessIsFlushed) {
   const fs::path folder = FaultFolder();
   if (folder.empty()) GTEST_SKIP() << "runs under with-faulty-files";
-  const Bytes blank = ReadFile(folder / "app" / kBlankLogoName);
+  const Bytes blank = ReadFile(folder / "app" / kBlankLogoFile);
 
   const Result checked = RunInFaultFolder(folder, {"--check", "theme.rco"});
   const int flushes_by_check = FlushesOnDevice();
@@ -882,7 +882,7 @@ TEST(FailingFlushTest, IsAFailedWriteAndTheFileStaysAsItWas) {
 TEST(DeviceWithoutFlushTest, IsASuccess) {
   const fs::path folder = FaultFolder();
   if (folder.empty()) GTEST_SKIP() << "runs under with-faulty-files";
-  const Bytes blank = ReadFile(folder / "app" / kBlankLogoName);
+  const Bytes blank = ReadFile(folder / "app" / kBlankLogoFile);
 
   const Result result = RunInFaultFolder(folder, {"theme.rco"});
 

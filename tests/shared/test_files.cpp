@@ -69,9 +69,9 @@ constexpr std::uintmax_t kFourGiB = std::uintmax_t{1} << 32;
 const HugeFilesCase kHugeFilesCases[5] = {
     {100, 3 * (kFourGiB / 4), Outcome::kRcoSizeMismatch},
     {100, kFourGiB, Outcome::kRcoSizeMismatch},
-    {100, kFourGiB + kRcoFileSize, Outcome::kRcoSizeMismatch},
-    {kFourGiB, kRcoFileSize, Outcome::kBlankLogoTooLong},
-    {kFourGiB + 100, kRcoFileSize, Outcome::kBlankLogoTooLong},
+    {100, kFourGiB + kRcoLength, Outcome::kRcoSizeMismatch},
+    {kFourGiB, kRcoLength, Outcome::kBlankLogoTooLong},
+    {kFourGiB + 100, kRcoLength, Outcome::kBlankLogoTooLong},
 };
 
 void PrintTo(const HugeFilesCase& c, std::ostream* out) {
@@ -79,8 +79,8 @@ void PrintTo(const HugeFilesCase& c, std::ostream* out) {
 }
 
 Bytes Patched(Bytes rco, const Bytes& blank) {
-  std::fill_n(rco.begin() + kLogoSlotOffset, kLogoSlotSize, 0);
-  std::copy(blank.begin(), blank.end(), rco.begin() + kLogoSlotOffset);
+  std::fill_n(rco.begin() + kSlotStart, kSlotLength, 0);
+  std::copy(blank.begin(), blank.end(), rco.begin() + kSlotStart);
   return rco;
 }
 
@@ -102,8 +102,8 @@ testing::AssertionResult SameOutsideSlot(const Bytes& actual,
   // The original's slot laid over the actual bytes leaves only what lies
   // outside it to differ.
   Bytes masked = actual;
-  const auto slot = original.begin() + kLogoSlotOffset;
-  std::copy(slot, slot + kLogoSlotSize, masked.begin() + kLogoSlotOffset);
+  const auto slot = original.begin() + kSlotStart;
+  std::copy(slot, slot + kSlotLength, masked.begin() + kSlotStart);
   return SameBytes(masked, original);
 }
 

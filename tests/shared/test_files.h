@@ -5,6 +5,7 @@
 
 #include "blank_logo.h"
 #include "patience.h"
+#include "rco_layout.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -38,14 +38,14 @@ class UiTest : public FolderTest {
     fs::create_directories(app_);
     fs::create_directories(work_);
     fs::copy_file(g_program, app_ / "RemoveLogo.exe");
-    WriteFile(work_ / kBlankLogoName, Pattern(50, 99));
+    WriteFile(work_ / kBlankLogoFile, Pattern(50, 99));
     rco_ = dir_ / "theme.rco";
   }
 
   Bytes MakeBlankLogo(long size) {
     if (size == kMissing) return {};
     Bytes blank = Pattern(static_cast<std::size_t>(size), 3);
-    WriteFile(app_ / kBlankLogoName, blank);
+    WriteFile(app_ / kBlankLogoFile, blank);
     return blank;
   }
 
@@ -121,28 +121,28 @@ TEST_P(ChoiceTest, ShowsTheOutcomeAndPatchesOnlyOnSuccess) {
 INSTANTIATE_TEST_SUITE_P(
     Ui, ChoiceTest,
     testing::Values(
-        ChoiceCase{"ShortBlankLogo", 100, kRcoFileSize, L"", Outcome::kSuccess},
-        ChoiceCase{"EmptyBlankLogo", 0, kRcoFileSize, L"", Outcome::kSuccess},
-        ChoiceCase{"FullSlotBlankLogo", kLogoSlotSize, kRcoFileSize, L"",
+        ChoiceCase{"ShortBlankLogo", 100, kRcoLength, L"", Outcome::kSuccess},
+        ChoiceCase{"EmptyBlankLogo", 0, kRcoLength, L"", Outcome::kSuccess},
+        ChoiceCase{"FullSlotBlankLogo", kSlotLength, kRcoLength, L"",
                    Outcome::kSuccess},
-        ChoiceCase{"BlankLogoTooLong", kLogoSlotSize + 1, kRcoFileSize, L"",
+        ChoiceCase{"BlankLogoTooLong", kSlotLength + 1, kRcoLength, L"",
                    Outcome::kBlankLogoTooLong},
-        ChoiceCase{"RcoOneByteShort", 100, kRcoFileSize - 1, L"",
+        ChoiceCase{"RcoOneByteShort", 100, kRcoLength - 1, L"",
                    Outcome::kRcoSizeMismatch},
-        ChoiceCase{"RcoOneByteLong", 100, kRcoFileSize + 1, L"",
+        ChoiceCase{"RcoOneByteLong", 100, kRcoLength + 1, L"",
                    Outcome::kRcoSizeMismatch},
-        ChoiceCase{"BothWrongBlankLogoFirst", kLogoSlotSize + 1,
-                   kRcoFileSize + 1, L"", Outcome::kBlankLogoTooLong},
-        ChoiceCase{"NoBlankLogoBesideTheProgram", kMissing, kRcoFileSize, L"",
+        ChoiceCase{"BothWrongBlankLogoFirst", kSlotLength + 1,
+                   kRcoLength + 1, L"", Outcome::kBlankLogoTooLong},
+        ChoiceCase{"NoBlankLogoBesideTheProgram", kMissing, kRcoLength, L"",
                    Outcome::kCannotReadBlankLogo},
-        ChoiceCase{"ArgumentsAreIgnored", 100, kRcoFileSize,
+        ChoiceCase{"ArgumentsAreIgnored", 100, kRcoLength,
                    L"--blank-logo \"C:\\no such\\x.bin\" *.rco /? theme.rco",
                    Outcome::kSuccess}),
     CaseName());
 
 TEST_F(UiTest, CancelEndsSilentlyAndTouchesNothing) {
   MakeBlankLogo(100);
-  const Bytes rco = MakeRco(kRcoFileSize);
+  const Bytes rco = MakeRco(kRcoLength);
 
   const SessionReport report = Use({});
 
@@ -153,7 +153,7 @@ TEST_F(UiTest, CancelEndsSilentlyAndTouchesNothing) {
 
 TEST_F(UiTest, MissingFileNameIsWarnedAboutAndTheDialogStays) {
   MakeBlankLogo(100);
-  const Bytes rco = MakeRco(kRcoFileSize);
+  const Bytes rco = MakeRco(kRcoLength);
 
   const SessionReport report = Use({(dir_ / "no such file.rco").wstring()});
 
@@ -164,7 +164,7 @@ TEST_F(UiTest, MissingFileNameIsWarnedAboutAndTheDialogStays) {
 
 TEST_F(UiTest, RcoFileHeldByAnotherProgramIsNotWritten) {
   MakeBlankLogo(100);
-  const Bytes rco = MakeRco(kRcoFileSize);
+  const Bytes rco = MakeRco(kRcoLength);
   HANDLE held = CreateFileW(rco_.c_str(), GENERIC_READ, FILE_SHARE_READ,
                             nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -199,7 +199,7 @@ TEST_F(UiTest, BlankLogoPathTooLongForWindowsIsNotRead) {
 TEST_F(UiTest, HugeFilesAreToldByTheirLength) {
   for (const HugeFilesCase& c : kHugeFilesCases) {
     SCOPED_TRACE(testing::PrintToString(c));
-    MakeSparseFile(app_ / kBlankLogoName, c.blank);
+    MakeSparseFile(app_ / kBlankLogoFile, c.blank);
     MakeSparseFile(rco_, c.rco);
 
     ExpectOneBox(Use({rco_.wstring()}), c.expected);
@@ -245,28 +245,28 @@ TEST_P(NamesTest, PatchesTheFile) {
   const NamesCase& c = GetParam();
   fs::path folder = dir_ / c.program_folder;
   if (c.program_depth != 0) {
-    folder = Deepen(folder, c.program_depth - sizeof kBlankLogoName);
+    folder = Deepen(folder, c.program_depth - sizeof kBlankLogoFile);
   }
   fs::path rco = dir_;
   if (c.rco_depth != 0) {
     rco = Deepen(rco, c.rco_depth - std::wcslen(c.rco_name) - 1);
   }
   rco /= c.rco_name;
-  for (const fs::path& path : {folder / kBlankLogoName, rco}) {
-    ASSERT_LT(path.wstring().size(), kMaxPathChars) << path;
+  for (const fs::path& path : {folder / kBlankLogoFile, rco}) {
+    ASSERT_LT(path.wstring().size(), kWindowsPathLimit) << path;
   }
   if (c.program_depth != 0) {
-    ASSERT_GT(Utf8Bytes(folder / kBlankLogoName), kMaxPathChars);
+    ASSERT_GT(Utf8Bytes(folder / kBlankLogoFile), kWindowsPathLimit);
   }
   if (c.rco_depth != 0) {
-    ASSERT_GT(Utf8Bytes(rco), kMaxPathChars);
+    ASSERT_GT(Utf8Bytes(rco), kWindowsPathLimit);
   }
   fs::create_directories(folder);
   fs::create_directories(rco.parent_path());
   fs::copy_file(g_program, folder / "RemoveLogo.exe");
   const Bytes blank = Pattern(100, 3);
-  WriteFile(folder / kBlankLogoName, blank);
-  const Bytes original = Pattern(kRcoFileSize, 11);
+  WriteFile(folder / kBlankLogoFile, blank);
+  const Bytes original = Pattern(kRcoLength, 11);
   WriteFile(rco, original);
 
   const SessionReport report =
@@ -307,7 +307,7 @@ class PlantedDllTest : public UiTest {
 // under WoW64 the 32-bit one, never the one beside it nor the 64-bit one.
 TEST_F(PlantedDllTest, NoneIsLoadedAndTheRunSucceeds) {
   const Bytes blank = MakeBlankLogo(100);
-  const Bytes rco = MakeRco(kRcoFileSize);
+  const Bytes rco = MakeRco(kRcoLength);
   testing::AssertionResult dialog_library =
       testing::AssertionFailure() << "the dialog never showed";
 
@@ -332,9 +332,9 @@ TEST_F(UiTest, RunsFromProgramFiles) {
   ASSERT_TRUE(OnTheWindowsOfTheLane());
   const Bytes blank = MakeBlankLogo(100);
   const InstalledProgram installed(app_ / "RemoveLogo.exe",
-                                   app_ / kBlankLogoName);
-  fs::remove(app_ / kBlankLogoName);
-  const Bytes rco = MakeRco(kRcoFileSize);
+                                   app_ / kBlankLogoFile);
+  fs::remove(app_ / kBlankLogoFile);
+  const Bytes rco = MakeRco(kRcoLength);
 
   const SessionReport report = UseProgram(
       {installed.path().wstring(), L"", work_.wstring(), {rco_.wstring()}});
@@ -370,7 +370,7 @@ TEST(WriteCutOffTest, ShowsTheFailedWriteAndKeepsTheRestOfTheFile) {
 TEST(ForgetfulDeviceTest, ASuccessIsFlushed) {
   const fs::path dir = FaultFolder();
   if (dir.empty()) GTEST_SKIP() << "runs under with-faulty-files";
-  const Bytes blank = ReadFile(dir / "app" / kBlankLogoName);
+  const Bytes blank = ReadFile(dir / "app" / kBlankLogoFile);
 
   const SessionReport report = UseInFaultFolder(dir);
 
