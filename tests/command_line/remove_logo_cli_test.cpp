@@ -206,14 +206,25 @@ TEST_P(RcoErrorTest, SaysWhyWritesNothingAndGoesOnWithTheNextFile) {
   }
 }
 
+// A name longer than the program's first buffer for a message, which Linux
+// allows in folders of up to 255 bytes a name, must still be told whole.
+std::string LongName() {
+  std::string name;
+  for (int i = 0; i < 5; ++i) name += std::string(250, 'n') + "/";
+  return name + "a.rco";
+}
+const std::string kLongName = LongName();
+
 const RcoErrorCase kRcoErrorCases[] = {
-    RcoErrorCase{"OneByteShort", kRcoFileSize - 1, "a.rco", 0644,
+    RcoErrorCase{"OneByteShort", kRcoLength - 1, "a.rco", 0644,
                  "Rco file size mismatch (!=256468)"},
-    RcoErrorCase{"OneByteLong", kRcoFileSize + 1, "a.rco", 0644,
+    RcoErrorCase{"OneByteLong", kRcoLength + 1, "a.rco", 0644,
                  "Rco file size mismatch (!=256468)"},
     RcoErrorCase{"Missing", kMissing, "a.rco", 0,
                  "Cannot read the rco file"},
     RcoErrorCase{"Folder", kFolder, "a.rco", 0, "Cannot read the rco file"},
+    RcoErrorCase{"NameLongerThanAKibibyte", kMissing, kLongName.c_str(), 0,
+                 "Cannot read the rco file"},
 #ifdef _WIN32
     // Devices open as files on Windows: NUL as an empty one, and CON,
     // with a console, waits for typing.
@@ -222,11 +233,11 @@ const RcoErrorCase kRcoErrorCases[] = {
 #else
     RcoErrorCase{"Fifo", kFifo, "a.rco", 0, "Cannot read the rco file"},
     RcoErrorCase{"Device", kDevice, "a.rco", 0, "Cannot read the rco file"},
-    RcoErrorCase{"Unreadable", kRcoFileSize, "a.rco", 0200,
+    RcoErrorCase{"Unreadable", kRcoLength, "a.rco", 0200,
                  "Cannot read the rco file"},
-    RcoErrorCase{"Unwritable", kRcoFileSize, "a.rco", 0444,
+    RcoErrorCase{"Unwritable", kRcoLength, "a.rco", 0444,
                  "Cannot write the rco file"},
-    RcoErrorCase{"UnwritableOneByteShort", kRcoFileSize - 1, "a.rco", 0444,
+    RcoErrorCase{"UnwritableOneByteShort", kRcoLength - 1, "a.rco", 0444,
                  "Rco file size mismatch (!=256468)"}
 #endif
 };
@@ -261,6 +272,45 @@ TEST_F(CliTest, WriteCutOffBySystemLeavesTheFileWhole) {
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "remove-logo: a.rco: Cannot write the rco file\n");
   EXPECT_TRUE(SameOutsideSlot(Contents("a.rco"), a));
+}
+
+// Each file is let go of once it is done with, whatever its outcome: a batch
+// of more files than the process may hold open tells each its own.
+TEST_F(CliTest, EachFileOfALongBatchIsToldItsOwnOutcome) {
+  constexpr int kFiles = 100;
+  std::vector<std::string> checked = {"--check"};
+  std::string not_patched;
+  std::vector<std::string> folders;
+  std::string cannot_read;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string file = "f" + std::to_string(i) + ".rco";
+    MakeRco(file, kRcoLength);
+    checked.push_back(file);
+    not_patched += file + ": not patched\n";
+    const std::string folder = "d" + std::to_string(i) + ".rco";
+    MakeRco(folder, kFolder);
+    folders.push_back(folder);
+    cannot_read += "remove-logo: " + folder + ": Cannot read the rco file\n";
+  }
+  folders.push_back("f0.rco");
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {checked, not_patched, ""},
+      {folders, "f0.rco" + kSuccess, cannot_read},
+  };
+  for (const auto& c : cases) {
+    Launch launch{program_, c.args, work_};
+    launch.open_files_limit = 32;
+
+    const Result result = RunProcess(launch, capture_);
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+  }
 }
 #endif
 
@@ -892,6 +942,7 @@ TEST(DeviceWithoutFlushTest, IsASuccess) {
   EXPECT_TRUE(SameBytes(ReadFile(folder / "theme.rco"),
                         Patched(ReadFile(folder / "original.rco"), blank)));
 }
+#endif
 
 }  // namespace
 

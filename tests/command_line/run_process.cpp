@@ -171,6 +171,10 @@ Result RunProcess(const Launch& launch, const fs::path& capture) {
       const rlimit limit{launch.file_size_limit, launch.file_size_limit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
+    if (launch.open_files_limit != RLIM_INFINITY) {
+      const rlimit limit{launch.open_files_limit, launch.open_files_limit};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+    }
     if (launch.drop_root && geteuid() == 0 &&
         (setgid(65534) != 0 || setuid(65534) != 0)) {
       _exit(126);

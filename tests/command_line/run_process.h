@@ -29,6 +29,7 @@ struct Launch {
   void* console_screen = nullptr;
 #else
   rlim_t file_size_limit = RLIM_INFINITY;
+  rlim_t open_files_limit = RLIM_INFINITY;
   bool drop_root = false;  // permissions bind root only through another user
 #endif
 };

@@ -123,6 +123,11 @@ const cases = [
   { name: 'files dropped on their choosers', blank: 'full', rco: 'theme.rco',
     drop: { on: 'each' }, shows: kSuccess },
   ...drops,
+  // Drops the page turns down: nothing is chosen, and its script goes on.
+  { name: 'three files dropped on the page: turned down', blank: 'short', rco: 'theme.rco',
+    drop: { on: 'page', count: 3 }, turnedDown: true },
+  { name: 'a drop of no file on the page: nothing happens', blank: 'short', rco: 'theme.rco',
+    drop: { on: 'page', count: 0 }, turnedDown: true },
   { name: 'both dropped on the page, neither named .rco: the smaller is the blank logo',
     blank: 'full', rco: 'theme.bin', drop: { on: 'page', first: 'rco' }, shows: kSuccess },
   { name: 'one file at a time dropped on the page', blank: 'short', rco: 'theme.rco',
@@ -246,6 +251,24 @@ async function choose(tab, c, files) {
     'each chooser holds its file');
 }
 
+// A drop of too many files, or of none, changes no chooser and throws
+// nothing in the page.
+async function dropTurnedDown(tab, c, files) {
+  await tab.evaluate(() => {
+    for (const id of ['blank-logo', 'rco-file']) document.getElementById(id).value = '';
+  });
+  const third = path.join(path.dirname(files.rcoFile), 'notes.txt');
+  fs.writeFileSync(third, pattern(10, 1));
+  const problemsBefore = await tab.evaluate(() => window.hooks.problems.length);
+  await dropFiles(tab, c.drop.on, [files.blankFile, files.rcoFile, third].slice(0, c.drop.count));
+  const after = await tab.evaluate((before) => ({
+    blank: document.getElementById('blank-logo').files[0]?.name ?? null,
+    rco: document.getElementById('rco-file').files[0]?.name ?? null,
+    problems: window.hooks.problems.slice(before),
+  }), problemsBefore);
+  assert.deepEqual(after, { blank: null, rco: null, problems: [] });
+}
+
 // The names shown beside the choosers' controls, which show none.
 function shownNames(tab) {
   return tab.evaluate(() => ({
@@ -304,6 +327,10 @@ async function runCase(opened, c, index, origin) {
   const { tab } = opened;
   const files = makeCaseFiles(c, `${origin}-${index}`);
   await tab.evaluate(() => { window.hooks.reads = {}; });
+  if (c.turnedDown) {
+    await dropTurnedDown(tab, c, files);
+    return;
+  }
   await choose(tab, c, files);
   assert.deepEqual(await shownNames(tab),
     { blank: path.basename(files.blankFile), rco: path.basename(files.rcoFile) },

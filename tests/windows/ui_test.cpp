@@ -176,22 +176,38 @@ TEST_F(UiTest, RcoFileHeldByAnotherProgramIsNotWritten) {
   EXPECT_TRUE(SameBytes(ReadFile(rco_), rco));
 }
 
-TEST_F(UiTest, BlankLogoPathTooLongForWindowsIsNotRead) {
-  // The program's own path fits in 260 characters, its folder followed by
-  // blanklogo.bin does not: Windows would not open it, though Wine would.
-  const std::size_t folder_length = kMaxPathChars - sizeof kBlankLogoName + 2;
+// Windows opens no path longer than its limit, though Wine would: the blank
+// logo beside the program is read up to it and refused past it. The program
+// itself, as r.exe, fits in either folder.
+TEST_F(UiTest, BlankLogoIsReadUpToWindowsPathLimit) {
+  const struct {
+    std::size_t length;  // of blanklogo.bin's path, the NUL not counted
+    Outcome expected;
+  } cases[] = {
+      {kWindowsPathLimit - 1, Outcome::kSuccess},
+      {kWindowsPathLimit, Outcome::kCannotReadBlankLogo},
+  };
   const std::wstring base = dir_.wstring() + L"\\";
-  const fs::path deep = base + std::wstring(folder_length - base.size(), L'd');
-  fs::create_directories(deep);
-  fs::copy_file(g_program, deep / "r.exe");
-  WriteFile(deep / kBlankLogoName, Pattern(100, 3));
-  const Bytes rco = MakeRco(kRcoFileSize);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    // The name's NUL stands for the backslash before it.
+    const std::size_t folder_length = c.length - sizeof kBlankLogoFile;
+    const fs::path deep = base + std::wstring(folder_length - base.size(), L'd');
+    ASSERT_EQ((deep / kBlankLogoFile).wstring().size(), c.length);
+    fs::create_directories(deep);
+    fs::copy_file(g_program, deep / "r.exe");
+    const Bytes blank = Pattern(100, 3);
+    WriteFile(deep / kBlankLogoFile, blank);
+    const Bytes rco = MakeRco(kRcoLength);
 
-  const SessionReport report = UseProgram(
-      {(deep / "r.exe").wstring(), L"", work_.wstring(), {rco_.wstring()}});
+    const SessionReport report = UseProgram(
+        {(deep / "r.exe").wstring(), L"", work_.wstring(), {rco_.wstring()}});
 
-  ExpectOneBox(report, Outcome::kCannotReadBlankLogo);
-  EXPECT_TRUE(SameBytes(ReadFile(rco_), rco));
+    ExpectOneBox(report, c.expected);
+    const Bytes expected =
+        c.expected == Outcome::kSuccess ? Patched(rco, blank) : rco;
+    EXPECT_TRUE(SameBytes(ReadFile(rco_), expected));
+  }
 }
 
 // Sparse files whose lengths a 32-bit count gets wrong: each is told by its
