@@ -927,6 +927,60 @@ TEST(FailingFlushTest, IsAFailedWriteAndTheFileStaysAsItWas) {
                         ReadFile(folder / "original.rco")));
 }
 
+// On a device on which the blank logo cannot be read whole: a read of it
+// fails. with-faulty-files checks, once the device is pulled out, that
+// theme.rco was not written.
+TEST(UnreadableBlankLogoTest, IsToldAndNoFileIsWritten) {
+  const fs::path folder = FaultFolder();
+  if (folder.empty()) GTEST_SKIP() << "runs under with-faulty-files";
+
+  const Result result = RunInFaultFolder(
+      folder, {"--blank-logo", "app/blanklogo.bin", "theme.rco"});
+
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "remove-logo: app/blanklogo.bin: Cannot read blanklogo.bin\n");
+}
+
+// On a device on which theme.rco cannot be read whole: a read of it fails,
+// or it reads longer or shorter than its length. with-faulty-files checks,
+// once the device is pulled out, that it was not written.
+TEST(UnreadableRcoTest, IsToldByThePatchAndTheCheckAndNotWritten) {
+  const fs::path folder = FaultFolder();
+  if (folder.empty()) GTEST_SKIP() << "runs under with-faulty-files";
+  const std::string told = "remove-logo: theme.rco: Cannot read the rco file\n";
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"theme.rco"}, {"--check", "theme.rco"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const Result result = RunInFaultFolder(folder, args);
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, told);
+  }
+}
+
+#ifndef _WIN32
+// Closing the file fails once the write and its flush have succeeded, as
+// on network file systems that tell a failed write only then. Windows'
+// close tells nothing; its programs go by their flush.
+TEST(FailingCloseTest, IsAFailedWriteThatLeavesTheFileAsWritten) {
+  const fs::path folder = FaultFolder();
+  if (folder.empty()) GTEST_SKIP() << "runs under with-faulty-files";
+  const Bytes blank = ReadFile(folder / "app" / kBlankLogoFile);
+
+  const Result result = RunInFaultFolder(folder, {"theme.rco"});
+
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "remove-logo: theme.rco: Cannot write the rco file\n");
+  EXPECT_GE(FlushesOnDevice(), 1);
+  EXPECT_TRUE(SameBytes(ReadFile(folder / "theme.rco"),
+                        Patched(ReadFile(folder / "original.rco"), blank)));
+}
+
 // A file system with no flush to offer has the bytes as soon as it takes
 // them: a refused flush is no failed write there.
 TEST(DeviceWithoutFlushTest, IsASuccess) {

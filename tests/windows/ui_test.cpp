@@ -360,8 +360,6 @@ TEST_F(UiTest, RunsFromProgramFiles) {
 }
 
 // Run by with-faulty-files, which made the folder before it started this
-// process with every write past some offset refused.
-// Run by with-faulty-files, which made the folder before it started this
 // process: theme.rco, its copy original.rco, and app/ with the program and
 // its blank logo. The program picks theme.rco.
 SessionReport UseInFaultFolder(const fs::path& dir) {
@@ -369,6 +367,7 @@ SessionReport UseInFaultFolder(const fs::path& dir) {
                      dir.wstring(), {(dir / "theme.rco").wstring()}});
 }
 
+// Every write past some offset refused, as on a full disk.
 TEST(WriteCutOffTest, ShowsTheFailedWriteAndKeepsTheRestOfTheFile) {
   const fs::path dir = FaultFolder();
   if (dir.empty()) GTEST_SKIP() << "runs under with-faulty-files";
@@ -407,6 +406,23 @@ TEST(FailingFlushTest, ShowsTheFailedWriteAndKeepsTheFile) {
   EXPECT_GE(FlushesOnDevice(), 1);
   EXPECT_TRUE(SameBytes(ReadFile(dir / "theme.rco"),
                         ReadFile(dir / "original.rco")));
+}
+
+// On a device on which one file cannot be read whole: a read of it fails,
+// or theme.rco reads longer or shorter than its length. with-faulty-files
+// checks, once the device is pulled out, that theme.rco was not written.
+TEST(UnreadableBlankLogoTest, IsToldAndTheFileIsNotWritten) {
+  const fs::path dir = FaultFolder();
+  if (dir.empty()) GTEST_SKIP() << "runs under with-faulty-files";
+
+  ExpectOneBox(UseInFaultFolder(dir), Outcome::kCannotReadBlankLogo);
+}
+
+TEST(UnreadableRcoTest, IsToldAndTheFileIsNotWritten) {
+  const fs::path dir = FaultFolder();
+  if (dir.empty()) GTEST_SKIP() << "runs under with-faulty-files";
+
+  ExpectOneBox(UseInFaultFolder(dir), Outcome::kCannotReadRco);
 }
 
 }  // namespace
