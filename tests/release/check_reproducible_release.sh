@@ -46,7 +46,7 @@ stops_without_emscripten() {
     "$(id -u)" "$(id -g)" "${configure[@]}" -S "$source" -B "$1" \
     >"$1.without.log" 2>&1 || { cat "$1.without.log"; return 1; }
   # CMake wraps the message.
-  tr -s ' \n' ' ' <"$1.without.log" | grep -q 'Run scripts/install-deps' ||
+  tr -s ' \n' ' ' <"$1.without.log" | grep -q 'Run scripts/install-deps test' ||
     { cat "$1.without.log"; return 1; }
 }
 sums_check_out() { (cd "$1" && sha256sum --quiet -c SHA256SUMS); }
@@ -67,7 +67,7 @@ differing_member() {
   echo "ar member: $(diff <(ar tv "$1") <(ar tv "$2") | sed -n 's/^< //p' | head -n 1)"
 }
 
-check "configure without Emscripten stops and names scripts/install-deps" \
+check "configure without Emscripten stops and names scripts/install-deps test" \
   stops_without_emscripten "$first"
 check "first build, in the same folder" build "$first"
 check "copy of the source" copy_source

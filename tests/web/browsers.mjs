@@ -219,7 +219,7 @@ function miniBrowser() {
       if (fs.existsSync(binary)) return binary;
     }
   }
-  throw new Error('no WebKitGTK MiniBrowser found: run scripts/install-deps');
+  throw new Error('no WebKitGTK MiniBrowser found: run bash scripts/install-deps test');
 }
 
 // A port on 127.0.0.1 that nothing listens on now.
