@@ -912,17 +912,21 @@ TEST(ForgetfulDeviceTest, CheckFlushesNothingAndASuccessIsFlushed) {
                         Patched(ReadFile(folder / "original.rco"), blank)));
 }
 
+// A patch of theme.rco that the device did not confirm: told as a failed
+// write, once the program asked for the flush.
+void ExpectUnconfirmedWrite(const Result& result) {
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "remove-logo: theme.rco: Cannot write the rco file\n");
+  EXPECT_GE(FlushesOnDevice(), 1);
+}
+
 // Every flush fails, as on a card whose write-back failed.
 TEST(FailingFlushTest, IsAFailedWriteAndTheFileStaysAsItWas) {
   const fs::path folder = FaultFolder();
   if (folder.empty()) GTEST_SKIP() << "runs under with-faulty-files";
 
-  const Result result = RunInFaultFolder(folder, {"theme.rco"});
-
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "remove-logo: theme.rco: Cannot write the rco file\n");
-  EXPECT_GE(FlushesOnDevice(), 1);
+  ExpectUnconfirmedWrite(RunInFaultFolder(folder, {"theme.rco"}));
   EXPECT_TRUE(SameBytes(ReadFile(folder / "theme.rco"),
                         ReadFile(folder / "original.rco")));
 }
@@ -971,12 +975,7 @@ TEST(FailingCloseTest, IsAFailedWriteThatLeavesTheFileAsWritten) {
   if (folder.empty()) GTEST_SKIP() << "runs under with-faulty-files";
   const Bytes blank = ReadFile(folder / "app" / kBlankLogoFile);
 
-  const Result result = RunInFaultFolder(folder, {"theme.rco"});
-
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "remove-logo: theme.rco: Cannot write the rco file\n");
-  EXPECT_GE(FlushesOnDevice(), 1);
+  ExpectUnconfirmedWrite(RunInFaultFolder(folder, {"theme.rco"}));
   EXPECT_TRUE(SameBytes(ReadFile(folder / "theme.rco"),
                         Patched(ReadFile(folder / "original.rco"), blank)));
 }
