@@ -13,8 +13,9 @@ copy="$work/first run, grün ツール"
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../shared/checks.sh"
 # The first run builds the program too.
-first_limit=$((600 * ${TEST_PATIENCE_FACTOR:-1}))
-limit=$((120 * ${TEST_PATIENCE_FACTOR:-1}))
+factor=$("$here/../shared/patience-factor") || exit 1
+first_limit=$((600 * factor))
+limit=$((120 * factor))
 build=$copy/build/windows-x64
 sample=$build/sample/sample.rco
 slot_offset=34550

@@ -21,8 +21,10 @@ import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
 export const kEngines = ['chromium', 'firefox', 'webkit'];
-// Generous for a loaded machine; a wait that runs out says what it was for.
-export const kPatienceMs = 60000;
+// Generous for a loaded machine, and longer by the patience factor, which
+// ctest has checked before any test ran; a wait that runs out says what it
+// was for.
+export const kPatienceMs = 60000 * Number(process.env.TEST_PATIENCE_FACTOR || 1);
 
 export function withPatience(promise, what) {
   let timer;
