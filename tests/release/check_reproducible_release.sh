@@ -36,14 +36,11 @@ copy_source() {
       printf '.git\0'; } | tar --null --ignore-failed-read -T - -cf -) |
     tar -C "$copy" -xf -
 }
-# Emscripten's folder hidden, in namespaces of this command's own, made as
-# root (through sudo otherwise) and holding no other test's device; the
-# configure run as this user.
+# Emscripten's folder hidden by bubblewrap, in namespaces of this
+# command's own, as the caller, who sees all else as it is.
 stops_without_emscripten() {
-  ! "$(dirname "$0")/../shared/in-own-namespaces" bash -c \
-    'mount -t tmpfs none /usr/share/emscripten &&
-    exec setpriv --reuid="$0" --regid="$1" --init-groups "${@:2}"' \
-    "$(id -u)" "$(id -g)" "${configure[@]}" -S "$source" -B "$1" \
+  ! bwrap --dev-bind / / --tmpfs /usr/share/emscripten -- \
+    "${configure[@]}" -S "$source" -B "$1" \
     >"$1.without.log" 2>&1 || { cat "$1.without.log"; return 1; }
   # CMake wraps the message.
   tr -s ' \n' ' ' <"$1.without.log" | grep -q 'Run scripts/install-deps test' ||

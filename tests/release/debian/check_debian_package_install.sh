@@ -3,8 +3,9 @@
 # would on their own machine: the program answers, man finds its page,
 # and apt purge leaves the root as it was (but for apt's and dpkg's logs
 # and caches). The root is made by mmdebstrap from the Debian mirror this
-# host's apt uses, as root (through sudo otherwise), in namespaces of its
-# own, and thrown away.
+# host's apt uses, in its unshare mode, as the caller (in a user namespace
+# of the caller's subordinate ids), and thrown away: it is made for
+# nothing but its hooks, which copy the job in and its results out.
 # Usage: check_debian_package_install.sh DEB VERSION WORK_DIR
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,14 +13,8 @@ deb=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 version=$2
 work=$3
 [ -f "$deb" ] || { echo "FAILED: no $deb (build the package target)"; exit 1; }
-if ((EUID != 0)) && ! sudo -n true 2>/dev/null; then
-  echo "FAILED: a fresh Debian root is made as root: sudo asks for a password (run sudo -v first)"
-  exit 1
-fi
 mirror=$("$here/../../shared/debian-mirror") || exit 1
-sudo=()
-((EUID == 0)) || sudo=(sudo -n)
-"${sudo[@]}" rm -rf --one-file-system "$work"
+rm -rf "$work"
 mkdir -p "$work/in" "$work/out"
 cp "$deb" "$work/in/"
 # What is in the root, by path, type and mode, outside what apt and dpkg
@@ -42,18 +37,17 @@ DEBIAN_FRONTEND=noninteractive apt-get purge -y -q remove-logo >purge.log 2>&1
 echo "purge status \$?"
 sh snapshot >after
 JOB
+# A path as mmdebstrap's special hooks read it, as a shell would.
+quoted() { printf "'%s'" "${1//\'/\'\\\'\'}"; }
 status=0
-"$here/../../shared/in-own-namespaces" env PACKAGE_CHECK="$work" \
-  mmdebstrap --quiet --mode=root --variant=apt --include=man-db \
-  --customize-hook='mkdir "$1/tmp/package-check" &&
-    cp -a "$PACKAGE_CHECK/in/." "$1/tmp/package-check/" &&
-    chroot "$1" sh /tmp/package-check/job >"$PACKAGE_CHECK/said" 2>&1 &&
-    cp -a "$1/tmp/package-check/." "$PACKAGE_CHECK/out/"' \
-  bookworm "$work/root" "$mirror" >"$work/mmdebstrap.log" 2>&1 || status=$?
-"${sudo[@]}" rm -rf --one-file-system "$work/root"
-((EUID == 0)) || sudo -n chown -R "$(id -u):$(id -g)" "$work"
+mmdebstrap --quiet --mode=unshare --variant=apt --include=man-db \
+  --customize-hook='mkdir "$1/tmp/package-check"' \
+  --customize-hook="sync-in $(quoted "$work/in") /tmp/package-check" \
+  --customize-hook='chroot "$1" sh /tmp/package-check/job >"$1/tmp/package-check/said" 2>&1' \
+  --customize-hook="sync-out /tmp/package-check $(quoted "$work/out")" \
+  bookworm /dev/null "$mirror" >"$work/mmdebstrap.log" 2>&1 || status=$?
 source "$here/../../shared/checks.sh"
-said=$(cat "$work/said" 2>/dev/null)
+said=$(cat "$work/out/said" 2>/dev/null)
 made="a fresh Debian root is made"
 ((status == 0)) || made+=" (mmdebstrap: $(grep -a . "$work/mmdebstrap.log" | tail -n 1))"
 check "$made" test "$status" = 0
@@ -65,5 +59,5 @@ check "man -w finds its page" \
 check "apt purges it" grep -qx 'purge status 0' <<<"$said"
 check "the purge leaves the root as it was" \
   diff "$work/out/before" "$work/out/after"
-((failed == 0)) || cat "$work/said" "$work/out/install.log" "$work/out/purge.log" 2>/dev/null
+((failed == 0)) || cat "$work/out/said" "$work/out/install.log" "$work/out/purge.log" 2>/dev/null
 exit "$failed"
