@@ -122,6 +122,9 @@ const cases = [
     keyboard: true, shows: kSuccess },
   { name: 'files dropped on their choosers', blank: 'full', rco: 'theme.rco',
     drop: { on: 'each' }, shows: kSuccess },
+  // A box takes the one file dropped on it, whatever its kind.
+  { name: 'each file dropped on the other kind\'s chooser', blank: 'short', rco: 'theme.rco',
+    drop: { on: 'other' }, shows: kBlankTooLong },
   ...drops,
   // Drops the page turns down: nothing is chosen, and its script goes on.
   { name: 'three files dropped on the page: turned down', blank: 'short', rco: 'theme.rco',
@@ -233,9 +236,11 @@ async function choose(tab, c, files) {
     await tab.upload('#rco-file', files.rcoFile);
     return;
   }
-  if (drop.on === 'each') {
-    await dropFiles(tab, 'blank-logo', [files.blankFile]);
-    await dropFiles(tab, 'rco-file', [files.rcoFile]);
+  const held = heldNames(c, files);
+  if (drop.on === 'each' || drop.on === 'other') {
+    const swapped = drop.on === 'other';
+    await dropFiles(tab, 'blank-logo', [swapped ? files.rcoFile : files.blankFile]);
+    await dropFiles(tab, 'rco-file', [swapped ? files.blankFile : files.rcoFile]);
   } else if (drop.oneByOne) {
     await dropFiles(tab, drop.on, [files.rcoFile]);
     await dropFiles(tab, drop.on, [files.blankFile]);
@@ -243,12 +248,18 @@ async function choose(tab, c, files) {
     const both = [files.blankFile, files.rcoFile];
     await dropFiles(tab, drop.on, drop.first === 'rco' ? both.reverse() : both);
   }
-  const held = await tab.evaluate(() => ({
+  assert.deepEqual(await tab.evaluate(() => ({
     blank: document.getElementById('blank-logo').files[0]?.name ?? null,
     rco: document.getElementById('rco-file').files[0]?.name ?? null,
-  }));
-  assert.deepEqual(held, { blank: path.basename(files.blankFile), rco: path.basename(files.rcoFile) },
-    'each chooser holds its file');
+  })), held, 'each chooser holds its file');
+}
+
+// The names of the files each chooser must hold once the case has chosen
+// them: each its own, but where each was dropped on the other's box.
+function heldNames(c, files) {
+  const blank = path.basename(files.blankFile);
+  const rco = path.basename(files.rcoFile);
+  return c.drop?.on === 'other' ? { blank: rco, rco: blank } : { blank, rco };
 }
 
 // A drop of too many files, or of none, changes no chooser and throws
@@ -332,8 +343,7 @@ async function runCase(opened, c, index, origin) {
     return;
   }
   await choose(tab, c, files);
-  assert.deepEqual(await shownNames(tab),
-    { blank: path.basename(files.blankFile), rco: path.basename(files.rcoFile) },
+  assert.deepEqual(await shownNames(tab), heldNames(c, files),
     'each chooser shows its file\'s name');
   if (c.change) {
     const changed = c.change === 'blank' ? files.blankFile : files.rcoFile;
@@ -344,6 +354,12 @@ async function runCase(opened, c, index, origin) {
     await waitFor(() => tab.evaluate((id, time) =>
       Math.abs(document.getElementById(id).files[0].lastModified - time) < 1000,
     c.change === 'blank' ? 'blank-logo' : 'rco-file', chosenTime), 'the browser to take the file\'s time');
+    // WebKit notes the time a read must find where it serves the file's
+    // reads, in another process, told after the page has the file: a read
+    // of a byte is served only once it has.
+    await withPatience(tab.evaluate((id) =>
+      document.getElementById(id).files[0].slice(0, 1).arrayBuffer().then(() => true),
+    c.change === 'blank' ? 'blank-logo' : 'rco-file'), 'a byte of the chosen file to be read');
     const lastHour = new Date(Date.now() - 3600 * 1000);
     fs.utimesSync(changed, lastHour, lastHour);
   }
