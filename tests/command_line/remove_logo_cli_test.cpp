@@ -551,6 +551,18 @@ TEST_P(PatternTest, PatchesEachMatchAndNoOtherFile) {
   }
 }
 
+// More matches than the program's first room for names: each is patched
+// and told, in name order.
+PatternCase HundredMatches() {
+  PatternCase c{"AHundredMatchesEachToldItsOwnOutcome", {}, {"t.rcox"}, {"t*.rco"}, 0, "", ""};
+  for (int i = 0; i < 100; ++i) {
+    const std::string name = "t" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".rco";
+    c.matching.push_back(name);
+    c.out += name + kSuccess;
+  }
+  return c;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cli, PatternTest,
     testing::Values(
@@ -628,7 +640,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--check", "*.rco"},
                     1,
                     "a.rco: not patched\n",
-                    ""}),
+                    ""},
+        HundredMatches()),
     CaseName());
 
 // A program started in a console of its own, as Explorer starts it for a
