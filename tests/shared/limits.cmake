@@ -4,6 +4,6 @@
 # the tests run.
 function(test_limit seconds)
   foreach(test IN LISTS ARGN)
-    set_property(GLOBAL APPEND PROPERTY TEST_LIMITS "${test}=${seconds}")
+    set_property(GLOBAL PROPERTY TEST_LIMIT_${test} ${seconds})
   endforeach()
 endfunction()
