@@ -554,9 +554,11 @@ TEST_P(PatternTest, PatchesEachMatchAndNoOtherFile) {
 // More matches than the program's first room for names: each is patched
 // and told, in name order.
 PatternCase HundredMatches() {
-  PatternCase c{"AHundredMatchesEachToldItsOwnOutcome", {}, {"t.rcox"}, {"t*.rco"}, 0, "", ""};
+  PatternCase c{"AHundredMatchesEachToldItsOwnOutcome", {}, {"t.rcox"},
+                {"t*.rco"}, 0, "", ""};
   for (int i = 0; i < 100; ++i) {
-    const std::string name = "t" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".rco";
+    const std::string name =
+        "t" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".rco";
     c.matching.push_back(name);
     c.out += name + kSuccess;
   }
