@@ -81,3 +81,12 @@ bool BlankLogoPath(const char* exe_path, char separator, char* out,
   std::memcpy(out + folder_length, kBlankLogoName, sizeof kBlankLogoName);
   return true;
 }
+
+bool AppendToFolder(char* path, std::size_t folder_length, std::size_t size,
+                    const char* name) {
+  const std::size_t name_size = std::strlen(name) + 1;
+  if (folder_length == 0 || folder_length + 1 + name_size > size) return false;
+  path[folder_length] = '\\';
+  std::memcpy(path + folder_length + 1, name, name_size);
+  return true;
+}

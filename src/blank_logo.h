@@ -66,4 +66,12 @@ const char* OutcomeCaption(Outcome outcome);
 bool BlankLogoPath(const char* exe_path, char separator, char* out,
                    std::size_t out_size);
 
+// Completes a folder's path, as a Windows call wrote it in the first
+// folder_length bytes of its path buffer of size bytes, with a backslash
+// and the file name. False when the call wrote no folder (0), the folder
+// did not fit (what it asks for instead), or the whole does not fit with
+// its NUL.
+bool AppendToFolder(char* path, std::size_t folder_length, std::size_t size,
+                    const char* name);
+
 #endif

@@ -5,6 +5,7 @@
 
 #include "blank_logo.h"
 #include "insert_blank_logo.h"
+#include "windows/dialog_library.h"
 
 namespace {
 
@@ -24,11 +25,8 @@ constexpr DWORD kDialogRecordSize =
 static_assert(kDialogRecordSize == 76, "the 32-bit form is 76 bytes");
 #endif
 
-constexpr char kDialogLibrary[] = "comdlg32.dll";
-
 using GetOpenFileNameFunction = BOOL(WINAPI*)(LPOPENFILENAMEA);
 using CommDlgExtendedErrorFunction = DWORD(WINAPI*)();
-using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
 
 // Casts between function pointer types are how GetProcAddress is used.
 template <typename Function>
@@ -37,46 +35,7 @@ Function FindFunction(HMODULE library, const char* name) {
       reinterpret_cast<void*>(GetProcAddress(library, name)));
 }
 
-// Users run the program from their Downloads folder, where a DLL named like
-// a system one may lie. The search is kept to the system folder before any
-// DLL beyond the loader's own is loaded.
-void KeepDllSearchToSystemFolder() {
-  // GetModuleHandle loads nothing: kernel32 is mapped into every process.
-  const auto set_default_directories =
-      FindFunction<SetDefaultDllDirectoriesFunction>(
-          GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories");
-  if (set_default_directories != nullptr &&
-      set_default_directories(LOAD_LIBRARY_SEARCH_SYSTEM32) != 0) {
-    return;
-  }
-  // Without the 2011 update: at least the current folder leaves the search.
-  SetDllDirectoryA("");
-}
-
-// The dialog's library, from the system folder alone; nullptr if it will
-// not load from there.
-HMODULE LoadDialogLibrary() {
-  HMODULE library =
-      LoadLibraryExA(kDialogLibrary, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (library != nullptr) return library;
-  // Systems without the flag refuse it. By its full path, with its own
-  // folder searched first for what it imports.
-  char path[kMaxPathChars];
-  const UINT length = GetSystemDirectoryA(path, kMaxPathChars);
-  if (length == 0 || length + 1 + sizeof kDialogLibrary > kMaxPathChars) {
-    return nullptr;
-  }
-  path[length] = '\\';
-  CopyMemory(path + length + 1, kDialogLibrary, sizeof kDialogLibrary);
-  return LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-}
-
-void SelectFile(HWND owner) {
-  // Loaded here rather than imported, so that its own imports are found
-  // under the restricted search too. Without it the run ends as after a
-  // cancelled dialog: there is nothing to show a box over.
-  HMODULE dialog_library = LoadDialogLibrary();
-  if (dialog_library == nullptr) return;
+void SelectFile(HWND owner, HMODULE dialog_library) {
   const auto get_open_file_name = FindFunction<GetOpenFileNameFunction>(
       dialog_library, "GetOpenFileNameA");
   const auto extended_error = FindFunction<CommDlgExtendedErrorFunction>(
@@ -104,7 +63,12 @@ void SelectFile(HWND owner) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  KeepDllSearchToSystemFolder();
-  SelectFile(GetDesktopWindow());
+  // Loaded rather than imported, and first: users run the program from
+  // their Downloads folder, where a DLL named like a system one may lie,
+  // and Windows' own DLLs may load others by name once a window is asked
+  // for. Without it the run ends as after a cancelled dialog: there is
+  // nothing to show a box over.
+  const HMODULE dialog_library = LoadDialogLibrary();
+  if (dialog_library != nullptr) SelectFile(GetDesktopWindow(), dialog_library);
   return 0;
 }

@@ -401,6 +401,38 @@ TEST(BlankLogoPathTest, ReplacesTheExecutableNameWhenTheResultFits) {
   }
 }
 
+// As GetSystemDirectory leaves its buffer: the folder's length, or 0 when it
+// failed, or the size it needs when the buffer was too small.
+TEST(AppendToFolderTest, JoinsWhatFitsWithItsNul) {
+  const struct {
+    std::size_t folder_length;
+    std::size_t size;
+    const char* expected;  // nullptr: refused
+  } cases[] = {
+      {19, 32, "C:\\Windows\\system32\\uxtheme.dll"},  // exactly full
+      {19, 31, nullptr},
+      {1, 14, "C\\uxtheme.dll"},
+      {0, 32, nullptr},
+      {33, 32, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.folder_length << " in " << c.size);
+    std::vector<char> path(c.size, '#');
+    const std::string folder = "C:\\Windows\\system32";
+    std::copy_n(folder.begin(), std::min(c.folder_length, folder.size()),
+                path.begin());
+    const bool fits =
+        AppendToFolder(path.data(), c.folder_length, c.size, "uxtheme.dll");
+    if (c.expected == nullptr) {
+      EXPECT_FALSE(fits);
+      EXPECT_EQ(std::string(path.begin(), path.end()).find('\0'), std::string::npos);
+    } else {
+      EXPECT_TRUE(fits);
+      EXPECT_EQ(std::string(path.data(), c.size), std::string(c.expected) + '\0');
+    }
+  }
+}
+
 TEST(OutcomeTextTest, EachOutcomeHasItsMessageAndCaption) {
   const struct {
     Outcome outcome;
