@@ -842,14 +842,18 @@ class PlantedDllTest : public CliTest {
   }
 };
 
+// It looks nothing up and loads nothing once started: what Explorer starts
+// when files are dropped on it in a Downloads folder.
 TEST_F(PlantedDllTest, NoneIsLoadedAndTheRunSucceeds) {
   const Bytes a = MakeRco("a.rco", kRcoLength);
+  const LoaderTrace trace;
 
   const Result result = RunIn({"a.rco"});
 
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_TRUE(SameBytes(Contents("a.rco"), Patched(a, blank_)));
   EXPECT_TRUE(NoneLoaded(app_));
+  EXPECT_TRUE(trace.NothingElseFrom(program_));
 }
 
 // As an installer leaves it: in Program Files, which on 64-bit Windows is

@@ -6,12 +6,37 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <fstream>
 #include <vector>
 
 namespace {
 
-constexpr const char* kPlantedNames[] = {"comdlg32.dll", "shcore.dll",
-                                         "compstui.dll", "uxtheme.dll"};
+// Left out: what Wine's user32 imports as every program starts, which
+// Windows takes from its list of known DLLs (imm32, version); and what Wine
+// resolves its own DLLs' delayed imports to by the search of a loader
+// without SetDefaultDllDirectories, whatever the program set, which Windows
+// too takes from that list (ole32, rpcrt4, combase).
+constexpr const char* kPlantedNames[] = {
+    // The dialog's library, and what it brings in with its imports or, as
+    // Wine's trace tells it, loads by name (uxtheme).
+    "comdlg32.dll", "shcore.dll", "compstui.dll", "uxtheme.dll"};
+
+}  // namespace
+
+// As the DLLs planted beside installers were on XP to 7, which the shell
+// and COM load by name there.
+const std::vector<std::string> kNamedByTheRecord = {
+    "dwmapi.dll",  "propsys.dll",  "oleacc.dll",  "clbcatq.dll",
+    "userenv.dll", "setupapi.dll", "apphelp.dll", "cryptbase.dll"};
+
+namespace {
+
+std::vector<std::string> PlantedNames() {
+  std::vector<std::string> names(std::begin(kPlantedNames),
+                                 std::end(kPlantedNames));
+  names.insert(names.end(), kNamedByTheRecord.begin(), kNamedByTheRecord.end());
+  return names;
+}
 
 std::string AppDefaults(const std::string& program_name) {
   return "Software\\Wine\\AppDefaults\\" + program_name;
@@ -28,7 +53,8 @@ fs::path PlantedDll() {
 }  // namespace
 
 testing::AssertionResult Plant(const fs::path& folder,
-                               const std::string& program_name) {
+                               const std::string& program_name,
+                               const std::vector<std::string>& more_names) {
   const fs::path planted_dll = PlantedDll();
   const std::string overrides = AppDefaults(program_name) + "\\DllOverrides";
   HKEY key = nullptr;
@@ -44,7 +70,9 @@ testing::AssertionResult Plant(const fs::path& folder,
   if (set != ERROR_SUCCESS) {
     return testing::AssertionFailure() << "cannot set " << overrides;
   }
-  for (const char* name : kPlantedNames) {
+  std::vector<std::string> names = PlantedNames();
+  names.insert(names.end(), more_names.begin(), more_names.end());
+  for (const std::string& name : names) {
     std::error_code error;
     if (!fs::copy_file(planted_dll, folder / name, error)) {
       return testing::AssertionFailure()
@@ -62,8 +90,8 @@ void Unplant(const std::string& program_name) {
 
 testing::AssertionResult NoneLoaded(const fs::path& folder) {
   testing::AssertionResult result = testing::AssertionSuccess();
-  for (const char* name : kPlantedNames) {
-    if (fs::exists(folder / (std::string(name) + ".loaded"))) {
+  for (const std::string& name : PlantedNames()) {
+    if (fs::exists(folder / (name + ".loaded"))) {
       result = testing::AssertionFailure()
                << result.message() << "the " << name
                << " beside the program was loaded into it; ";
@@ -177,4 +205,120 @@ testing::AssertionResult FromTheSystemFolder(HWND window,
            << dll << " is the 64-bit " << native_path << " on disk";
   }
   return testing::AssertionSuccess();
+}
+
+namespace {
+
+constexpr wchar_t kTraceSetting[] = L"WINEDEBUG";
+
+std::wstring Environment(const wchar_t* name) {
+  wchar_t value[MAX_PATH];
+  const DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
+  return length != 0 && length < MAX_PATH ? std::wstring(value, length)
+                                          : std::wstring();
+}
+
+// The path that a line of Wine's +loaddll trace tells a module was loaded
+// from, as Wine writes a string there: L"...", with \\, \", \n, \r, \t and
+// \xHHHH for what is not printable ASCII. False for any other line.
+bool LoadedFrom(const std::string& line, std::wstring& path) {
+  constexpr char kLoaded[] = ":trace:loaddll:";
+  constexpr char kPath[] = " Loaded L\"";
+  const std::size_t at = line.find(kPath);
+  if (line.find(kLoaded) == std::string::npos || at == std::string::npos) {
+    return false;
+  }
+  path.clear();
+  for (std::size_t i = at + sizeof kPath - 1; i < line.size(); ++i) {
+    if (line[i] == '"') return true;
+    if (line[i] != '\\' || i + 1 == line.size()) {
+      path += static_cast<wchar_t>(line[i]);
+      continue;
+    }
+    const char escaped = line[++i];
+    if (escaped == 'x' && i + 4 < line.size()) {
+      path += static_cast<wchar_t>(std::stoul(line.substr(i + 1, 4), nullptr, 16));
+      i += 4;
+    } else {
+      path += escaped == 'n' ? L'\n' : escaped == 'r' ? L'\r'
+            : escaped == 't' ? L'\t' : static_cast<wchar_t>(escaped);
+    }
+  }
+  return false;
+}
+
+bool SameText(const std::wstring& a, const std::wstring& b) {
+  return _wcsicmp(a.c_str(), b.c_str()) == 0;
+}
+
+}  // namespace
+
+LoaderTrace::LoaderTrace()
+    : file_(Environment(L"TEST_WINE_STDERR")),
+      winedebug_(Environment(kTraceSetting)) {
+  std::error_code error;
+  if (!file_.empty()) start_ = fs::file_size(file_, error);
+  SetEnvironmentVariableW(kTraceSetting, L"+loaddll");
+}
+
+LoaderTrace::~LoaderTrace() {
+  SetEnvironmentVariableW(kTraceSetting,
+                          winedebug_.empty() ? nullptr : winedebug_.c_str());
+}
+
+std::vector<std::wstring> LoaderTrace::Loaded() const {
+  std::vector<std::wstring> loaded;
+  std::ifstream trace(file_, std::ios::binary);
+  trace.seekg(static_cast<std::streamoff>(start_));
+  std::string line;
+  std::wstring path;
+  while (std::getline(trace, line)) {
+    if (LoadedFrom(line, path)) loaded.push_back(path);
+  }
+  return loaded;
+}
+
+testing::AssertionResult LoaderTrace::NothingElseFrom(
+    const fs::path& program) const {
+  if (file_.empty()) {
+    return testing::AssertionFailure()
+           << "no TEST_WINE_STDERR: run through windows-run, which keeps "
+              "Wine's trace there";
+  }
+  bool started = false;
+  std::vector<std::wstring> beside;
+  for (const std::wstring& path : Loaded()) {
+    if (SameText(path, program.wstring())) {
+      started = true;
+    } else if (SameText(fs::path(path).parent_path().wstring(),
+                        program.parent_path().wstring())) {
+      beside.push_back(path);
+    }
+  }
+  if (!started) {
+    return testing::AssertionFailure()
+           << file_ << " tells nothing of the start of " << program
+           << ": it is not where Wine traced the program's loads";
+  }
+  if (beside.empty()) return testing::AssertionSuccess();
+  testing::AssertionResult result = testing::AssertionFailure();
+  for (const std::wstring& dll : beside) {
+    result << fs::path(dll).filename() << " was loaded from beside the program; ";
+  }
+  return result;
+}
+
+testing::AssertionResult LoaderTrace::NoneOf(
+    const std::vector<std::string>& names) const {
+  testing::AssertionResult result = testing::AssertionSuccess();
+  for (const std::wstring& path : Loaded()) {
+    const std::wstring name = fs::path(path).filename().wstring();
+    for (const std::string& planted : names) {
+      if (SameText(name, fs::path(planted).wstring())) {
+        result = testing::AssertionFailure()
+                 << result.message() << fs::path(path) << " was loaded; ";
+      }
+    }
+  }
+  return result;
 }

@@ -310,35 +310,74 @@ class PlantedDllTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    ASSERT_TRUE(Plant(app_, "RemoveLogo.exe"));
+    ASSERT_TRUE(Plant(app_, "RemoveLogo.exe", MoreNames()));
   }
 
   void TearDown() override {
     Unplant("RemoveLogo.exe");
     UiTest::TearDown();
   }
+
+  virtual std::vector<std::string> MoreNames() const { return {}; }
+
+  // The dialog's own DLL comes from the system folder of the program's
+  // kind: under WoW64 the 32-bit one, never the one beside it nor the
+  // 64-bit one. Nor does any other module come from beside the program,
+  // as Wine tells where it found each.
+  void ExpectNoneLoaded() {
+    const Bytes blank = MakeBlankLogo(100);
+    const Bytes rco = MakeRco(kRcoLength);
+    testing::AssertionResult dialog_library =
+        testing::AssertionFailure() << "the dialog never showed";
+    const LoaderTrace trace;
+
+    const SessionReport report = UseProgram(
+        {(app_ / "RemoveLogo.exe").wstring(), L"", work_.wstring(),
+         {rco_.wstring()}, [&](HWND window, const std::string& name) {
+           if (name == "dialog") {
+             dialog_library = FromTheSystemFolder(window, L"comdlg32.dll");
+           }
+         }});
+
+    ExpectOneBox(report, Outcome::kSuccess);
+    EXPECT_TRUE(SameBytes(ReadFile(rco_), Patched(rco, blank)));
+    EXPECT_TRUE(NoneLoaded(app_));
+    EXPECT_TRUE(trace.NothingElseFrom(app_ / "RemoveLogo.exe"));
+    EXPECT_TRUE(dialog_library);
+  }
 };
 
-// The dialog's own DLL comes from the system folder of the program's kind:
-// under WoW64 the 32-bit one, never the one beside it nor the 64-bit one.
-TEST_F(PlantedDllTest, NoneIsLoadedAndTheRunSucceeds) {
-  const Bytes blank = MakeBlankLogo(100);
+// Whichever way the program's loader searches.
+TEST_F(PlantedDllTest, NoneIsLoadedAndTheRunSucceeds) { ExpectNoneLoaded(); }
+
+// Run only on the program as it is: on a loader with SetDefaultDllDirectories,
+// as every Wine is, the search itself keeps to the system folder, and the
+// program loads nothing ahead of need. Wine's dialog needs none of the DLLs
+// that the record names.
+using NewerLoaderTest = UiTest;
+
+TEST_F(NewerLoaderTest, NothingIsLoadedAhead) {
   const Bytes rco = MakeRco(kRcoLength);
-  testing::AssertionResult dialog_library =
-      testing::AssertionFailure() << "the dialog never showed";
+  MakeBlankLogo(100);
+  const LoaderTrace trace;
 
-  const SessionReport report = UseProgram(
-      {(app_ / "RemoveLogo.exe").wstring(), L"", work_.wstring(),
-       {rco_.wstring()}, [&](HWND window, const std::string& name) {
-         if (name == "dialog") {
-           dialog_library = FromTheSystemFolder(window, L"comdlg32.dll");
-         }
-       }});
+  ExpectOneBox(Use({rco_.wstring()}), Outcome::kSuccess);
+  EXPECT_TRUE(trace.NoneOf(kNamedByTheRecord));
+}
 
-  ExpectOneBox(report, Outcome::kSuccess);
-  EXPECT_TRUE(SameBytes(ReadFile(rco_), Patched(rco, blank)));
-  EXPECT_TRUE(NoneLoaded(app_));
-  EXPECT_TRUE(dialog_library);
+// Run only on the copy that runs as a loader without SetDefaultDllDirectories
+// runs it. Wine resolves its own DLLs' delayed imports, as its uxtheme's of
+// msimg32, by the search of such a loader, whatever the program set, where
+// Windows keeps to what it set: beside a program that sets it, Wine alone
+// would take msimg32 from there. On such a loader the program must have it
+// in the process before the dialog.
+class OlderLoaderTest : public PlantedDllTest {
+ protected:
+  std::vector<std::string> MoreNames() const override { return {"msimg32.dll"}; }
+};
+
+TEST_F(OlderLoaderTest, WhatWineLoadsByNameIsInTheProcessBefore) {
+  ExpectNoneLoaded();
 }
 
 // As an installer leaves it: in Program Files, which on 64-bit Windows is
