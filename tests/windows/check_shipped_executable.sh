@@ -49,7 +49,8 @@ other_elements=$(grep -vxF -f <(printf '%s\n' "${manifest_form[@]}") <<<"$elemen
 # The loader refuses a program whose header asks for a newer Windows than
 # itself: XP is 5.1.
 subsystem_version=$(fact subsystem_version)
-bytes=$(stat -c %s "$exe")
+# Its own bytes, its signature aside.
+bytes=$(($(stat -c %s "$exe") - $(fact signature_bytes)))
 source "$here/../shared/checks.sh"
 has() { grep -qxF "$1" <<<"$facts"; }
 imports() { grep -q "!$1\$" <<<"$imports"; }
@@ -90,10 +91,12 @@ case $kind in
     for name in GetOpenFileNameA CommDlgExtendedError SetDefaultDllDirectories; do
       check "asks for $name by name" holds "$name"
     done
-    check "names no DLL to load but comdlg32.dll (got: $named)" \
-      test "$named" = "comdlg32.dll libgcc_s_dw2-1.dll "
+    # On the loaders without SetDefaultDllDirectories, what Windows' own
+    # DLLs load by name during the dialog is loaded ahead.
+    check "names no DLL to load but comdlg32.dll and those (got: $named)" \
+      test "$named" = "apphelp.dll clbcatq.dll comdlg32.dll cryptbase.dll dwmapi.dll libgcc_s_dw2-1.dll msimg32.dll oleacc.dll propsys.dll setupapi.dll userenv.dll uxtheme.dll "
     check "no wide (W) functions imported" no_wide_imports
-    check "smaller than 32 KiB ($bytes bytes)" test "$bytes" -lt 32768
+    check "at most 24 KiB, its signature aside ($bytes bytes)" test "$bytes" -le 24576
     ;;
   command-line)
     check "console subsystem" has "subsystem WINDOWS_CUI"

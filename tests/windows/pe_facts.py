@@ -8,7 +8,8 @@ leaf (the manifest, where there is one) to MANIFEST.
 
 Lines: machine NAME; magic PE32|PE32+; flag NAME for each header and DLL
 characteristic set; symbols COUNT; subsystem NAME; subsystem_version
-MAJOR.MINOR; section NAME; dll NAME; import DLL!FUNCTION (or DLL!#ORDINAL);
+MAJOR.MINOR; signature_bytes COUNT, its Authenticode signature's (0 for
+none); section NAME; dll NAME; import DLL!FUNCTION (or DLL!#ORDINAL);
 resource TYPE NAME LANGUAGE, each an id in hex (0x...) or a name.
 """
 import sys
@@ -42,6 +43,8 @@ def main():
                  .removeprefix("IMAGE_SUBSYSTEM_"))
     facts.append(f"subsystem_version {optional.MajorSubsystemVersion}."
                  f"{optional.MinorSubsystemVersion}")
+    security = optional.DATA_DIRECTORY[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_SECURITY"]]
+    facts.append(f"signature_bytes {security.Size}")
     for section in pe.sections:
         facts.append("section " + section.Name.rstrip(b"\0").decode("latin-1"))
     for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", []):
