@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Signs a release with the keys that the releaser gives, never with any of
-# the repository's: the Windows programs with Authenticode (SHA-256), and
-# SHA256SUMS with a detached, ASCII-armoured OpenPGP signature.
+# the repository's: the Windows programs with Authenticode, a SHA-1
+# signature that Windows XP SP3 checks with a SHA-256 one nested in it
+# that Windows 7 and later check, each time-stamped where a service is
+# given; and SHA256SUMS with a detached, ASCII-armoured OpenPGP signature.
 #   sign_release.sh programs SIGNED_DIR PROGRAM...
 #       checks every key given, then signs each PROGRAM in place and
 #       copies it into SIGNED_DIR, when Authenticode's keys are given
@@ -71,24 +73,38 @@ check_openpgp() {
     fail "gpg has no secret key $openpgp (in ${GNUPGHOME:-~/.gnupg})"
 }
 
-# Signs PROGRAM in place, through a copy beside it: it is only replaced
-# once it is signed, with the time stamp that was asked for.
-sign_program() {
-  local program=$1 out=$1.signing said
-  local command=(osslsigncode sign -pkcs12 "$pkcs12" -readpass "$password" -h sha256
-    -n "${program##*/}" -in "$program" -out "$out")
+# Signs IN into OUT with the digest DIGEST, nesting the signature in the
+# one that IN has where NEST is -nest, with the time stamp asked for; says
+# why it could not, in one line.
+sign_into() { # IN OUT DIGEST [-nest]
+  local said
+  local command=(osslsigncode sign ${4:+"$4"} -pkcs12 "$pkcs12" -readpass "$password"
+    -h "$3" -n "${program##*/}" -in "$1" -out "$2")
   [ -z "$timestamp" ] || command+=(-ts "$timestamp")
-  rm -f "$out"
-  if ! said=$("${command[@]}" 2>&1); then
-    rm -f "$out"
-    if [ -n "$timestamp" ] && grep -qi 'timestamp' <<<"$said"; then
-      fail "the time-stamping service $timestamp did not answer for ${program##*/}:" \
-        "$(grep -aiE 'failure|error|failed' <<<"$said" | grep -v '^Failed$' | head -n 1)"
-    fi
-    fail "osslsigncode could not sign ${program##*/}: $(grep -a . <<<"$said" | tail -n 1)"
+  said=$("${command[@]}" 2>&1) && return 0
+  if [ -n "$timestamp" ] && grep -qi 'timestamp' <<<"$said"; then
+    echo "the time-stamping service $timestamp did not answer for ${program##*/}:" \
+      "$(grep -aiE 'failure|error|failed' <<<"$said" | grep -v '^Failed$' | head -n 1)"
+  else
+    echo "osslsigncode could not sign ${program##*/}: $(grep -a . <<<"$said" | tail -n 1)"
   fi
-  chmod --reference="$program" "$out"
-  mv "$out" "$program"
+  return 1
+}
+
+# Signs PROGRAM in place, through copies beside it: it is only replaced
+# once both signatures are there.
+sign_program() {
+  local program=$1 said
+  local first=$program.sha1 both=$program.signing
+  rm -f "$first" "$both"
+  if ! said=$(sign_into "$program" "$first" sha1) ||
+    ! said=$(sign_into "$first" "$both" sha256 -nest); then
+    rm -f "$first" "$both"
+    fail "$said"
+  fi
+  rm -f "$first"
+  chmod --reference="$program" "$both"
+  mv "$both" "$program"
 }
 
 case ${1:-} in

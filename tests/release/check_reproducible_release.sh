@@ -21,6 +21,7 @@ copy="$work/source, grün ツール"
 rm -rf "$work"
 mkdir -p "$work"
 source "$(dirname "$0")/../shared/checks.sh"
+source "$(dirname "$0")/signing/authenticode.sh"
 configure=(cmake --preset windows-x86 -DBUILD_TESTING=OFF)
 # BUILD [SOURCE]
 build() {
@@ -123,8 +124,8 @@ quietly() {
   said=$("$@" 2>&1) || { echo "$said"; return 1; }
 }
 for program in RemoveLogo.exe remove-logo.exe; do
-  check "the signed zip's $program verifies against the throwaway CA" \
-    quietly osslsigncode verify -CAfile "$keys/ca.pem" -in "$unpacked/second/$top/$program"
+  check "the signed zip's $program has both signatures, verifying against the throwaway CA" \
+    signed_for_every_windows "$unpacked/second/$top/$program" "$keys/ca.pem"
   check "the signed zip's $program, its signature removed, is the unsigned one" \
     unsigned_same "$program"
 done

@@ -2,18 +2,21 @@
 # Signs copies of the shipped programs and a SHA256SUMS with throwaway keys
 # (make_throwaway_keys.sh), kept outside the build folder and removed
 # afterwards, as packaging/sign_release.sh signs a release: good keys
-# sign both programs so that osslsigncode verifies them against the CA,
-# and not a copy with one byte changed, and so that they still pass the
-# shipped programs' check; SHA256SUMS.asc verifies, and not for a changed
-# line; a time stamp is there when asked for. Each key that does not serve
-# stops it with one line naming which, and then nothing is signed. Last,
-# no key material is found under the work folder.
+# sign both programs twice, SHA-1 and SHA-256 nested in it, so that
+# osslsigncode verifies both against the CA, and not a copy with one byte
+# changed, and so that they still pass the shipped programs' check;
+# SHA256SUMS.asc verifies, and not for a changed line; both signatures
+# are time-stamped when asked for. Each key that does not serve stops it
+# with one line naming which, and then nothing is signed. A program signed
+# once, with either digest alone, fails the check of both. Last, no key
+# material is found under the work folder.
 # Usage: check_release_signing.sh RemoveLogo.exe remove-logo.exe WORK_DIR
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 programs=("$1" "$2")
 work=$3
 source "$here/../../shared/checks.sh"
+source "$here/authenticode.sh"
 rm -rf "$work"
 mkdir -p "$work"
 keys=$(mktemp -d)
@@ -54,11 +57,8 @@ cases=(
 printf 'wrong\n' >"$keys/wrong-password"
 head -c 3000 /dev/urandom >"$keys/garbage.p12"
 
-verifies() { osslsigncode verify -CAfile "$keys/ca.pem" -in "$1" >/dev/null 2>&1; }
-time_stamped() {
-  osslsigncode verify -CAfile "$keys/ca.pem" -TSA-CAfile "$keys/ca.pem" -in "$1" 2>&1 |
-    grep -q 'Timestamp Server Signature verification: ok'
-}
+verifies() { signed_for_every_windows "$1" "$keys/ca.pem" >/dev/null; }
+time_stamped() { both_time_stamped "$1" "$keys/ca.pem"; }
 one_byte_changed() { # FILE COPY
   cp "$1" "$2" &&
     printf '\x55' | dd of="$2" bs=1 seek=200 conv=notrunc status=none
@@ -95,7 +95,8 @@ for entry in "${cases[@]}"; do
   for i in 0 1; do
     program=${programs[$i]##*/}
     if [[ $signed == all || $signed == programs ]]; then
-      check "$name: $program is signed, and verifies against the CA" verifies "${staged[$i]}"
+      check "$name: $program is signed with SHA-1 and SHA-256 nested, both verifying" \
+        verifies "${staged[$i]}"
       check "$name: the signed copy beside the release is the staged one" \
         cmp -s "${staged[$i]}" "$case_dir/signed/$program"
       one_byte_changed "${staged[$i]}" "$case_dir/changed-$program"
@@ -115,7 +116,7 @@ for entry in "${cases[@]}"; do
       check "$name: no time stamp, since none was asked for" \
         fails time_stamped "${staged[0]}"
     else
-      check "$name: time-stamped" time_stamped "${staged[0]}"
+      check "$name: both signatures time-stamped" time_stamped "${staged[0]}"
     fi
   fi
   if [[ $signed == all || $signed == sums ]]; then
@@ -131,6 +132,15 @@ for entry in "${cases[@]}"; do
     echo "--- what sign_release.sh said for $name:"
     echo "$output"
   fi
+done
+
+# Signed once, with either digest alone: XP SP3 takes no SHA-256 digest,
+# Windows 10 and 11 no SHA-1 one alone.
+for digest in sha1 sha256; do
+  osslsigncode sign -pkcs12 "$keys/code-signing.p12" -readpass "$keys/password" \
+    -h "$digest" -in "${programs[0]}" -out "$work/once-$digest.exe" >/dev/null 2>&1
+  check "a program signed with $digest alone fails the check of both signatures" \
+    fails verifies "$work/once-$digest.exe"
 done
 
 # No password, private key or PKCS#12 file under the work folder, whose
