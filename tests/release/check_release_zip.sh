@@ -24,16 +24,17 @@ trap 'rm -rf "$unpacked"' EXIT
 entries=$(cd "$unpacked" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
 readme=$unpacked/$top/readme.txt
 source "$(dirname "$0")/../shared/checks.sh"
-crlf_only() { ! grep -q $'[^\r]$' "$readme" && grep -q $'\r$' "$readme"; }
+crlf_only() { ! grep -q $'[^\r]$' "$1" && grep -q $'\r$' "$1"; }
 
 check "holds the programs, the readme and the license only (got: $entries)" \
   test "$entries" = "./$top/LICENSE.txt ./$top/RemoveLogo.exe ./$top/readme.txt ./$top/remove-logo.exe "
-check "the license is the MIT license, with Windows line ends" \
-  grep -qx $'MIT License\r' "$unpacked/$top/LICENSE.txt"
+check "the license is the source's MIT license, with Windows line ends" \
+  eval '"$(dirname "$0")/../shared/holds-license" "$(dirname "$0")/../../LICENSE" \
+    "$unpacked/$top/LICENSE.txt" && crlf_only "$unpacked/$top/LICENSE.txt"'
 check "RemoveLogo.exe is $built" cmp -s "$exe" "$unpacked/$top/RemoveLogo.exe"
 check "remove-logo.exe is $built" \
   cmp -s "$command_line" "$unpacked/$top/remove-logo.exe"
-check "readme has Windows line ends" crlf_only
+check "readme has Windows line ends" crlf_only "$readme"
 check "readme says where blanklogo.bin goes" \
   grep -q 'same folder as RemoveLogo.exe' "$readme"
 check "readme says how to check the programs" \

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the web page as a file: one self-contained page, small enough to
-# hand out, that names nothing to load from anywhere.
+# hand out, that names nothing to load from anywhere and carries its
+# license, in a comment before anything else.
 # Usage: check_web_page.sh remove-logo.html
 set -u
 page=$1
@@ -15,6 +16,12 @@ check "the WebAssembly inlined" grep -q 'data:application/octet-stream;base64,' 
 check "no file loaded beside it" bash -c '! ls "$(dirname "$1")"/*.wasm 2>/dev/null' _ "$page"
 check "no script, style or link that names another file" no_external_reference
 check "one script, inline" test "$(grep -c '<script' "$page")" = 1
+license_first() {
+  "$(dirname "$0")/../shared/holds-license" "$(dirname "$0")/../../LICENSE" \
+    <(sed -n '2,/^-->$/p' "$page") &&
+    [ "$(sed -n 2p "$page")" = '<!--' ]
+}
+check "the license, in the comment that opens the page" license_first
 # The policy must come before anything it governs.
 first_in_head=$(grep -A1 -m1 '<head>' "$page" | tail -n 1)
 policy=$(grep -o '<meta http-equiv="Content-Security-Policy" content="[^"]*"' "$page")

@@ -49,6 +49,9 @@ check "its program runs" runs
 check "its copyright is in Debian's machine-readable form, under the MIT (Expat) license" \
   eval 'head -n 1 "$unpacked/$doc/copyright" | grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" &&
     grep -qx "License: Expat" "$unpacked/$doc/copyright"'
+check "its copyright holds the source's license, as Debian words it" \
+  "$(dirname "$0")/../../shared/holds-license" --debian "$(dirname "$0")/../../../LICENSE" \
+  "$unpacked/$doc/copyright"
 check "its changelog's newest entry is $version" \
   eval 'zcat "$unpacked/$doc/changelog.gz" | head -n 1 | grep -q "^remove-logo ($version) "'
 exit "$failed"

@@ -41,5 +41,6 @@ check "readme says how to check the download" \
 check "readme says how to check the checksums' signature" \
   grep -qF 'gpg --verify SHA256SUMS.asc SHA256SUMS' "$readme"
 check "readme names the oldest Linux it runs on" grep -qF "Linux $kernel or later" "$readme"
-check "the license is the MIT license" grep -qx 'MIT License' "$unpacked/$top/LICENSE"
+check "the license is the source's MIT license" "$(dirname "$0")/../../shared/holds-license" \
+  "$(dirname "$0")/../../../LICENSE" "$unpacked/$top/LICENSE"
 exit "$failed"
