@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Checks that a Linux download is hardened as a distribution hardens its
 # programs. Read off the shipped file: a static PIE with full RELRO and a
-# stack that is not executable. Read off the program's own objects, since
-# a stripped static program no longer shows them: the stack protector,
-# fortified libc calls, the machine's control-flow protection and, on
-# x86-64, stack clash probes (ARM64 probes only frames past its 64 KiB
-# guard, which this program has none of).
+# stack that is not executable; and that it is not marked for the
+# machine's control-flow protection, as the README says: the linker marks
+# a program only when all its objects are, and Debian 12's C library's
+# are not, so no system enforces it. Read off the program's own objects,
+# since a stripped static program no longer shows them: the stack
+# protector, fortified libc calls, the control-flow protection compiled
+# into its own code and, on x86-64, stack clash probes (ARM64 probes only
+# frames past its 64 KiB guard, which this program has none of).
 # Usage: check_hardening.sh PROGRAM BUILD_DIR
 #   BUILD_DIR: the download's build folder; its CMakeFiles/*.dir hold the
 #   program's objects.
@@ -27,6 +30,7 @@ case $machine in
   AArch64) control_flow="AArch64 feature: BTI, PAC" ;;
   *) control_flow="no control-flow protection known for $machine" ;;
 esac
+marks=$(readelf -n "$program" | sed -n 's/^ *Properties: *//p' | tr '\n' ' ')
 unprotected=$(for object in "${objects[@]}"; do
   readelf -n "$object" | grep -qF "$control_flow" || echo "${object##*/}"
 done | tr '\n' ' ')
@@ -49,6 +53,8 @@ check "its objects call fortified libc functions (__*_chk)" \
   eval 'grep -E " __[a-z0-9_]+_chk$" <<<"$calls" | grep -qv __stack_chk'
 check "its objects carry the control-flow protection ($control_flow; lacking: $unprotected)" \
   test -z "$unprotected"
+check "the linked program is not marked for it, as the README says (its properties: ${marks:-none})" \
+  eval '! grep -qE "IBT|SHSTK|BTI|PAC" <<<"$marks"'
 if [ "$machine" = "Advanced Micro Devices X86-64" ]; then
   check "its objects probe stack frames of over a page (stack clash protection)" probes
 fi
