@@ -177,7 +177,8 @@ async function launchPuppeteer(engine, workDir) {
       return tab;
     },
     // Chromium alone: the link's download saved to downloadDir through
-    // CDP, the link clicked or tapped; the names it began with.
+    // CDP, the link clicked or tapped, or followed by how() where it is a
+    // function; the names it began with.
     saveDownload: cdp === null ? null : async (tab, selector, downloadDir, how = 'click') => {
       fs.mkdirSync(downloadDir, { recursive: true });
       await cdp.send('Browser.setDownloadBehavior',
@@ -185,7 +186,7 @@ async function launchPuppeteer(engine, workDir) {
       const current = { begun: [] };
       const settled = new Promise((resolve) => { current.settle = resolve; });
       download = current;
-      await tab.page[how](selector);
+      await (typeof how === 'function' ? how() : tab.page[how](selector));
       const state = await withPatience(settled, 'the download to complete');
       download = null;
       if (state !== 'completed') throw new Error(`the download ended ${state}`);

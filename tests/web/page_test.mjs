@@ -1,9 +1,10 @@
 // remove-logo.html used as a person would, in one engine: files picked or
-// dropped, the button pressed, the outcome read, the download taken. The
-// page is served from 127.0.0.1 and opened from a file: URL; both run the
-// same table, with the same checks in every engine. Then, from the page's
-// own context, five ways out to this test's server, each of which the
-// page's policy must refuse.
+// dropped, the button pressed, the outcome read where a screen reader is
+// told it, the download taken. The page is served from 127.0.0.1 and
+// opened from a file: URL; both run the same table, with the same checks
+// in every engine. Then, from the page's own context, five ways out to
+// this test's server, and a script, an event handler and a style put
+// into the page, each of which the page's policy must refuse.
 //   node page_test.mjs ENGINE PAGE WORK_DIR
 import assert from 'node:assert/strict';
 import { once } from 'node:events';
@@ -319,7 +320,15 @@ async function readOutcome(tab) {
       reader.onload = () => resolve(reader.result.slice(reader.result.indexOf(',') + 1));
       reader.readAsDataURL(blob);
     });
+    // What a screen reader is told of the outcome: the live region that
+    // holds the caption and the text, and what it says.
+    const region = document.getElementById('caption').closest('[role]');
     return {
+      announced: region === null ? null : {
+        role: region.getAttribute('role'),
+        live: region.getAttribute('aria-live'),
+        says: region.textContent.replace(/\s+/g, ' ').trim(),
+      },
       caption: document.getElementById('caption').textContent,
       text: document.getElementById('text').textContent,
       link: link.hidden ? null : link.textContent,
@@ -370,6 +379,8 @@ async function runCase(opened, c, index, origin) {
   const shown = await readOutcome(tab);
   const shows = (engine === 'firefox' && c.firefoxShows) || c.shows;
   assert.deepEqual({ caption: shown.caption, text: shown.text }, shows);
+  assert.deepEqual(shown.announced, { role: 'status', live: 'polite',
+    says: `${shows.caption} ${shows.text}` }, 'the outcome is announced as shown');
   assert.equal(shown.kept, 0, 'no file\'s bytes stay in the page after a run');
 
   if (lengthTold.has(shows)) {
@@ -478,6 +489,51 @@ async function tryWayOut(tab, way, base) {
   }, `the page to see its policy refuse ${way.name}`).catch((error) => error.message);
 }
 
+// What a script that got into the page could add to it, each of which the
+// policy refuses: what it would do, were it let, and the directive that
+// must refuse it.
+const injected = [
+  { name: 'an inline script', directive: 'script-src' },
+  { name: 'an inline event handler', directive: 'script-src' },
+  { name: 'an inline style', directive: 'style-src' },
+];
+
+// Puts the inline code into the page, from its own context; what came of
+// it: refused by the policy's directive (CSP 3's -elem and -attr forms
+// count as theirs), or that it ran.
+async function tryInjected(tab, what) {
+  const seen = await tab.evaluate((name) => {
+    const seenBefore = window.hooks.violations.length;
+    if (name === 'an inline script') {
+      const script = document.createElement('script');
+      script.textContent = 'window.injectedRan = true;';
+      document.body.append(script);
+    } else if (name === 'an inline event handler') {
+      // data: is an image source the policy allows; it holds no image.
+      const image = document.createElement('img');
+      image.setAttribute('onerror', 'window.injectedRan = true;');
+      image.src = 'data:,';
+      document.body.append(image);
+    } else {
+      const style = document.createElement('style');
+      style.textContent = 'h1 { letter-spacing: 7px; }';
+      document.head.append(style);
+    }
+    return seenBefore;
+  }, what.name);
+  return waitFor(async () => {
+    const state = await tab.evaluate(() => ({
+      ran: window.injectedRan === true
+        || getComputedStyle(document.querySelector('h1')).letterSpacing === '7px',
+      violations: window.hooks.violations,
+    }));
+    if (state.ran) return 'it ran';
+    if (state.violations.length <= seen) return false;
+    const directives = state.violations.slice(seen).map((v) => v.directive.replace(/-(elem|attr)$/, ''));
+    return directives.every((d) => d === what.directive) ? 'refused' : `refused by ${directives}`;
+  }, `the page to see its policy refuse ${what.name}`).catch((error) => error.message);
+}
+
 // Chromium as a phone shows the page: 360 CSS px wide, three pixels to
 // each, touch alone, and the page's own viewport.
 const kPhone = { width: 360, height: 740, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
@@ -540,6 +596,48 @@ if (engine === 'chromium') {
       assert.deepEqual(await browser.saveDownload(tab, '#download', downloadDir, 'tap'), [kSpacedName]);
       assert.ok(fs.readFileSync(path.join(downloadDir, kSpacedName))
         .equals(patched(rco, blanks[c.blank])), 'the saved download holds the patched file');
+    });
+  });
+}
+
+if (engine === 'chromium') {
+  describe('chromium: the whole job by keyboard alone', () => {
+    test('each chooser opened by its key, the button and the download by Enter', async () => {
+      const tab = await browser.open(pathToFileURL(path.resolve(pagePath)).href);
+      const c = { blank: 'short', rco: 'theme.rco' };
+      const files = makeCaseFiles(c, 'keyboard');
+      await tab.evaluate(() => document.activeElement?.blur());
+      // From the top of the page, as a keyboard user starts.
+      const tabTo = async (id) => {
+        const order = [];
+        while (order.length < 6 && order.at(-1) !== id) {
+          await tab.press('Tab');
+          order.push(await tab.evaluate(() => document.activeElement.id));
+        }
+        assert.equal(order.at(-1), id, `focus went ${order.join(', ')}`);
+      };
+      for (const [id, key, file] of [['blank-logo', 'Space', files.blankFile],
+        ['rco-file', 'Enter', files.rcoFile]]) {
+        await tabTo(id);
+        const [chooser] = await Promise.all([
+          withPatience(tab.page.waitForFileChooser(), `${key} to open the file chooser of ${id}`),
+          tab.press(key)]);
+        await chooser.accept([file]);
+      }
+      assert.deepEqual(await shownNames(tab), heldNames(c, files));
+      await tabTo('remove');
+      await watchForRunEnd(tab);
+      await tab.press('Enter');
+      await waitFor(() => tab.evaluate(() => window.runEnded), 'the run by keyboard to end');
+      const shown = await readOutcome(tab);
+      assert.deepEqual({ caption: shown.caption, text: shown.text }, kSuccess);
+      await tabTo('download');
+      const downloadDir = path.join(workDir, 'downloads', 'keyboard');
+      assert.deepEqual(await browser.saveDownload(tab, '#download', downloadDir,
+        () => tab.press('Enter')), ['theme.rco']);
+      assert.ok(fs.readFileSync(path.join(downloadDir, 'theme.rco'))
+        .equals(patched(rco, blanks[c.blank])), 'the saved download holds the patched file');
+      await tab.close();
     });
   });
 }
@@ -613,6 +711,14 @@ for (const origin of ['http', 'file']) {
       for (const way of waysOut) outcomes[way.name] = await tryWayOut(tab, way, base);
       await tab.close();
       assert.deepEqual(outcomes, Object.fromEntries(waysOut.map((way) => [way.name, 'refused'])));
+    });
+
+    test('the browser refuses a script, an event handler and a style put into the page', async () => {
+      const tab = await browser.open(url);
+      const outcomes = {};
+      for (const what of injected) outcomes[what.name] = await tryInjected(tab, what);
+      await tab.close();
+      assert.deepEqual(outcomes, Object.fromEntries(injected.map((what) => [what.name, 'refused'])));
     });
   });
 }
