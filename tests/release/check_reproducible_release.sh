@@ -2,8 +2,11 @@
 # Builds the release (the shipped programs, their zip, the web page and the
 # Linux tarballs) twice from the same source, at different times, and
 # compares their bytes; each build's SHA256SUMS must check out. The second
-# build is of a copy of the source, and both its folders have paths of
-# another length, with spaces and non-ASCII letters. The first folder is
+# build varies what reprotest varies: it is of a copy of the source, both
+# its folders a level deeper, with paths of another length, spaces and
+# non-ASCII letters, and it runs under another umask (077, not 022), time
+# zone (UTC+14, not UTC), locale (C, not C.UTF-8) and host name, in a
+# namespace of its own (bubblewrap). The first folder is
 # configured first as on a machine without Emscripten, which must stop at
 # once and say what to do; the same folder then builds. Last, the second is
 # packed again as a release signed with throwaway keys: its programs are
@@ -16,17 +19,23 @@ source=$1
 work=$2
 zip=$3
 first=$work/a
-second="$work/second build, grün ツール"
-copy="$work/source, grün ツール"
+second="$work/deeper/second build, grün ツール"
+copy="$work/deeper/source, grün ツール"
 rm -rf "$work"
 mkdir -p "$work"
 source "$(dirname "$0")/../shared/checks.sh"
 source "$(dirname "$0")/signing/authenticode.sh"
 configure=(cmake --preset windows-x86 -DBUILD_TESTING=OFF)
-# BUILD [SOURCE]
+# The first build's surroundings, and the second's.
+first_build() { env TZ=UTC LC_ALL=C.UTF-8 bash -c 'umask 022 && exec "$@"' first "$@"; }
+second_build() {
+  bwrap --dev-bind / / --unshare-uts --hostname remove-logo-second-build -- \
+    env TZ=Pacific/Kiritimati LC_ALL=C bash -c 'umask 077 && exec "$@"' second "$@"
+}
+# BUILD [SOURCE], in the surroundings that $surroundings names.
 build() {
-  { "${configure[@]}" -S "${2:-$source}" -B "$1" &&
-    cmake --build "$1" --target package; } >"$1.log" 2>&1 ||
+  { "$surroundings" "${configure[@]}" -S "${2:-$source}" -B "$1" &&
+    "$surroundings" cmake --build "$1" --target package; } >"$1.log" 2>&1 ||
     { cat "$1.log"; return 1; }
 }
 # The files git knows of or would take, as they are, and the history for
@@ -67,9 +76,11 @@ differing_member() {
 
 check "configure without Emscripten stops and names scripts/install-deps test" \
   stops_without_emscripten "$first"
+surroundings=first_build
 check "first build, in the same folder" build "$first"
 check "copy of the source" copy_source
-check "second build" build "$second" "$copy"
+surroundings=second_build
+check "second build, in other surroundings" build "$second" "$copy"
 # Zip times count in two-second steps: a clock that leaked into the files
 # shows when the second zip came that much later, as a whole build does.
 check "the second zip was made at least 2 s after the first" \
