@@ -576,10 +576,9 @@ if (engine === 'chromium') {
       const c = { blank: 'short', rco: kSpacedName };
       const files = makeCaseFiles(c, 'phone');
       for (const [id, file] of [['blank-logo', files.blankFile], ['rco-file', files.rcoFile]]) {
-        const [chooser] = await Promise.all([
-          withPatience(tab.page.waitForFileChooser(), `the file chooser of ${id} to open`),
-          tab.page.tap(`label[for=${id}] .pick`)]);
-        await chooser.accept([file]);
+        const chooser = tab.page.waitForFileChooser({ timeout: 0 });
+        await tab.page.tap(`label[for=${id}] .pick`);
+        await (await withPatience(chooser, `the file chooser of ${id} to open`)).accept([file]);
       }
       assert.deepEqual(await shownNames(tab),
         { blank: path.basename(files.blankFile), rco: kSpacedName });
@@ -618,11 +617,13 @@ if (engine === 'chromium') {
       };
       for (const [id, key, file] of [['blank-logo', 'Space', files.blankFile],
         ['rco-file', 'Enter', files.rcoFile]]) {
+        // Asked for first: Chromium hands a chooser to the test only once
+        // it has been told to, which a busy machine may take long to do.
+        const chooser = tab.page.waitForFileChooser({ timeout: 0 });
         await tabTo(id);
-        const [chooser] = await Promise.all([
-          withPatience(tab.page.waitForFileChooser(), `${key} to open the file chooser of ${id}`),
-          tab.press(key)]);
-        await chooser.accept([file]);
+        await tab.press(key);
+        await (await withPatience(chooser, `${key} to open the file chooser of ${id}`))
+          .accept([file]);
       }
       assert.deepEqual(await shownNames(tab), heldNames(c, files));
       await tabTo('remove');
