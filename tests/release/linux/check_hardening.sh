@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Checks that a Linux download is hardened as a distribution hardens its
 # programs. Read off the shipped file: a static PIE with full RELRO and a
-# stack that is not executable; and that it is not marked for the
-# machine's control-flow protection, as the README says: the linker marks
-# a program only when all its objects are, and Debian 12's C library's
-# are not, so no system enforces it. Read off the program's own objects,
+# stack that is not executable; and marked for the machine's control-flow
+# protection exactly where the toolchain marks a small program linked
+# alike: the linker marks a program only when all its objects are, its C
+# library's among them, which Debian 12's are not (the README says so),
+# and Debian 13's for ARM64 are. Read off the program's own objects,
 # since a stripped static program no longer shows them: the stack
 # protector, fortified libc calls, the control-flow protection compiled
 # into its own code and, on x86-64, stack clash probes (ARM64 probes only
@@ -26,11 +27,23 @@ calls=$(for object in "${objects[@]}"; do
   readelf -sW "$object" | awk -v o="${object##*/}" '$7 == "UND" && $8 != "" { print o, $8 }'
 done)
 case $machine in
-  "Advanced Micro Devices X86-64") control_flow="x86 feature: IBT, SHSTK" ;;
-  AArch64) control_flow="AArch64 feature: BTI, PAC" ;;
-  *) control_flow="no control-flow protection known for $machine" ;;
+  "Advanced Micro Devices X86-64")
+    control_flow="x86 feature: IBT, SHSTK" flag=-fcf-protection ;;
+  AArch64) control_flow="AArch64 feature: BTI, PAC" flag=-mbranch-protection=standard ;;
+  *) control_flow="no control-flow protection known for $machine" flag= ;;
 esac
-marks=$(readelf -n "$program" | sed -n 's/^ *Properties: *//p' | tr '\n' ' ')
+marks() { readelf -n "$1" | sed -n 's/^ *Properties: *//p' | tr '\n' ' '; }
+marked() { grep -qF "$control_flow" <<<"$(marks "$1")" && echo marked || echo unmarked; }
+# A small program, compiled for the protection by the download's compiler
+# (as CMake found it) and linked as it is.
+compiler=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$build"/CMakeFiles/*/CMakeCXXCompiler.cmake)
+small=$(mktemp -d)
+trap 'rm -rf "$small"' EXIT
+small_links() {
+  echo 'int main() { return 0; }' |
+    "$compiler" -x c++ - -O2 -fPIE -static-pie $flag -o "$small/small" 2>"$small/said" ||
+    { tail -n 1 "$small/said"; return 1; }
+}
 unprotected=$(for object in "${objects[@]}"; do
   readelf -n "$object" | grep -qF "$control_flow" || echo "${object##*/}"
 done | tr '\n' ' ')
@@ -53,8 +66,9 @@ check "its objects call fortified libc functions (__*_chk)" \
   eval 'grep -E " __[a-z0-9_]+_chk$" <<<"$calls" | grep -qv __stack_chk'
 check "its objects carry the control-flow protection ($control_flow; lacking: $unprotected)" \
   test -z "$unprotected"
-check "the linked program is not marked for it, as the README says (its properties: ${marks:-none})" \
-  eval '! grep -qE "IBT|SHSTK|BTI|PAC" <<<"$marks"'
+check "a small program is linked alike by its compiler (${compiler:-none found})" small_links
+check "the linked program is $(marked "$small/small" 2>/dev/null) for it, as that small one is (its properties: $(marks "$program"))" \
+  test "$(marked "$program")" = "$(marked "$small/small")"
 if [ "$machine" = "Advanced Micro Devices X86-64" ]; then
   check "its objects probe stack frames of over a page (stack clash protection)" probes
 fi
