@@ -31,12 +31,12 @@ bool SearchSystemFolderOnly() {
          set_default_directories(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
-// By its full path, with what it imports looked for in its own folder
-// first, never in the program's; nullptr where it is not there. A path
-// longer than MAX_PATH would not load on these loaders.
-HMODULE LoadFromSystemFolder(const char* name) {
-  char path[MAX_PATH];
-  const UINT folder_length = GetSystemDirectoryA(path, sizeof path);
+// Loads name by its full path: the system folder, as GetSystemDirectory
+// wrote folder_length bytes of it into path, then name. What it imports is
+// looked for in that folder first, never in the program's; nullptr where
+// it is not there. A longer path would not load on these loaders.
+HMODULE LoadFromFolder(char (&path)[MAX_PATH], UINT folder_length,
+                       const char* name) {
   if (!AppendToFolder(path, folder_length, sizeof path, name)) return nullptr;
   return LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
@@ -47,8 +47,13 @@ HMODULE LoadDialogLibrary() {
   if (SearchSystemFolderOnly()) return LoadLibraryA(kDialogLibrary);
   // The older loaders: XP SP3, and Vista and 7 without that update. The
   // current folder leaves the search; the program's own stays first in
-  // it, so each name that would be looked for there is loaded now.
+  // it, so each name that would be looked for there is loaded now, from
+  // the system folder.
   SetDllDirectoryA("");
-  for (const char* name : kLoadedByName) LoadFromSystemFolder(name);
-  return LoadFromSystemFolder(kDialogLibrary);
+  char path[MAX_PATH];
+  const UINT folder_length = GetSystemDirectoryA(path, sizeof path);
+  for (const char* name : kLoadedByName) {
+    LoadFromFolder(path, folder_length, name);
+  }
+  return LoadFromFolder(path, folder_length, kDialogLibrary);
 }

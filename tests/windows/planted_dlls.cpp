@@ -9,6 +9,12 @@
 #include <fstream>
 #include <vector>
 
+// As the DLLs planted beside installers were on XP to 7, which the shell
+// and COM load by name there.
+const std::vector<std::string> kNamedByTheRecord = {
+    "dwmapi.dll",  "propsys.dll",  "oleacc.dll",  "clbcatq.dll",
+    "userenv.dll", "setupapi.dll", "apphelp.dll", "cryptbase.dll"};
+
 namespace {
 
 // Left out: what Wine's user32 imports as every program starts, which
@@ -20,16 +26,6 @@ constexpr const char* kPlantedNames[] = {
     // The dialog's library, and what it brings in with its imports or, as
     // Wine's trace tells it, loads by name (uxtheme).
     "comdlg32.dll", "shcore.dll", "compstui.dll", "uxtheme.dll"};
-
-}  // namespace
-
-// As the DLLs planted beside installers were on XP to 7, which the shell
-// and COM load by name there.
-const std::vector<std::string> kNamedByTheRecord = {
-    "dwmapi.dll",  "propsys.dll",  "oleacc.dll",  "clbcatq.dll",
-    "userenv.dll", "setupapi.dll", "apphelp.dll", "cryptbase.dll"};
-
-namespace {
 
 std::vector<std::string> PlantedNames() {
   std::vector<std::string> names(std::begin(kPlantedNames),
