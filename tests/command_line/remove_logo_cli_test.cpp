@@ -873,7 +873,7 @@ TEST_F(CliTest, RunsFromProgramFiles) {
   EXPECT_TRUE(SameBytes(Contents("a.rco"), Patched(a, blank_)));
 }
 
-TEST(WriteCutOffTest, IsToldAndLeavesTheRestOfTheFile) {
+TEST(WriteCutOffFault, IsToldAndLeavesTheRestOfTheFile) {
   const fs::path folder = FaultFolder();
   if (folder.empty()) GTEST_SKIP() << "runs under with-faulty-files";
 
@@ -888,7 +888,7 @@ TEST(WriteCutOffTest, IsToldAndLeavesTheRestOfTheFile) {
 
 // Read-only, and immutable too: Wine run as root writes a file that only
 // lacks write permission.
-TEST(ReadOnlyTest, IsToldUnchangedAndTheNextFileIsDone) {
+TEST(ReadOnlyFault, IsToldUnchangedAndTheNextFileIsDone) {
   const fs::path folder = FaultFolder();
   if (folder.empty()) GTEST_SKIP() << "runs under with-faulty-files";
   const Bytes next = Pattern(kRcoLength, 11);
@@ -912,7 +912,7 @@ TEST(ReadOnlyTest, IsToldUnchangedAndTheNextFileIsDone) {
 // Run by with-faulty-files on a removable device that keeps what is written
 // apart until it is flushed; it pulls the device out once this process has
 // ended and checks that theme.rco kept what the test saw in it.
-TEST(ForgetfulDeviceTest, CheckFlushesNothingAndASuccessIsFlushed) {
+TEST(ForgetfulDeviceFault, CheckFlushesNothingAndASuccessIsFlushed) {
   const fs::path folder = FaultFolder();
   if (folder.empty()) GTEST_SKIP() << "runs under with-faulty-files";
   const Bytes blank = ReadFile(folder / "app" / kBlankLogoFile);
@@ -941,7 +941,7 @@ void ExpectUnconfirmedWrite(const Result& result) {
 }
 
 // Every flush fails, as on a card whose write-back failed.
-TEST(FailingFlushTest, IsAFailedWriteAndTheFileStaysAsItWas) {
+TEST(FailingFlushFault, IsAFailedWriteAndTheFileStaysAsItWas) {
   const fs::path folder = FaultFolder();
   if (folder.empty()) GTEST_SKIP() << "runs under with-faulty-files";
 
@@ -953,7 +953,7 @@ TEST(FailingFlushTest, IsAFailedWriteAndTheFileStaysAsItWas) {
 // On a device on which the blank logo cannot be read whole: a read of it
 // fails. with-faulty-files checks, once the device is pulled out, that
 // theme.rco was not written.
-TEST(UnreadableBlankLogoTest, IsToldAndNoFileIsWritten) {
+TEST(UnreadableBlankLogoFault, IsToldAndNoFileIsWritten) {
   const fs::path folder = FaultFolder();
   if (folder.empty()) GTEST_SKIP() << "runs under with-faulty-files";
 
@@ -969,7 +969,7 @@ TEST(UnreadableBlankLogoTest, IsToldAndNoFileIsWritten) {
 // On a device on which theme.rco cannot be read whole: a read of it fails,
 // or it reads longer or shorter than its length. with-faulty-files checks,
 // once the device is pulled out, that it was not written.
-TEST(UnreadableRcoTest, IsToldByThePatchAndTheCheckAndNotWritten) {
+TEST(UnreadableRcoFault, IsToldByThePatchAndTheCheckAndNotWritten) {
   const fs::path folder = FaultFolder();
   if (folder.empty()) GTEST_SKIP() << "runs under with-faulty-files";
   const std::string told = "remove-logo: theme.rco: Cannot read the rco file\n";
@@ -989,7 +989,7 @@ TEST(UnreadableRcoTest, IsToldByThePatchAndTheCheckAndNotWritten) {
 // Closing the file fails once the write and its flush have succeeded, as
 // on network file systems that tell a failed write only then. Windows'
 // close tells nothing; its programs go by their flush.
-TEST(FailingCloseTest, IsAFailedWriteThatLeavesTheFileAsWritten) {
+TEST(FailingCloseFault, IsAFailedWriteThatLeavesTheFileAsWritten) {
   const fs::path folder = FaultFolder();
   if (folder.empty()) GTEST_SKIP() << "runs under with-faulty-files";
   const Bytes blank = ReadFile(folder / "app" / kBlankLogoFile);
@@ -1001,7 +1001,7 @@ TEST(FailingCloseTest, IsAFailedWriteThatLeavesTheFileAsWritten) {
 
 // A file system with no flush to offer has the bytes as soon as it takes
 // them: a refused flush is no failed write there.
-TEST(DeviceWithoutFlushTest, IsASuccess) {
+TEST(DeviceWithoutFlushFault, IsASuccess) {
   const fs::path folder = FaultFolder();
   if (folder.empty()) GTEST_SKIP() << "runs under with-faulty-files";
   const Bytes blank = ReadFile(folder / "app" / kBlankLogoFile);
@@ -1028,7 +1028,7 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   g_program = argv[1];
-  return RUN_ALL_TESTS();
+  return RunSelectedTests();
 }
 #else
 // The program as built, or another build of it: a download as unpacked.
@@ -1039,6 +1039,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   g_program = argc == 2 ? argv[1] : REMOVE_LOGO_CLI;
-  return RUN_ALL_TESTS();
+  return RunSelectedTests();
 }
 #endif

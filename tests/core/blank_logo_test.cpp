@@ -355,7 +355,7 @@ TEST_F(FilesTest, DevicesCannotBeRead) {
 
 // Run by with-faulty-files, which made the folder before it started this
 // process with every write past some offset refused.
-TEST(WriteCutOffTest, ReportsTheFailedWriteAndKeepsTheRestOfTheFile) {
+TEST(WriteCutOffFault, ReportsTheFailedWriteAndKeepsTheRestOfTheFile) {
   const fs::path dir = FaultFolder();
   if (dir.empty()) GTEST_SKIP() << "runs under with-faulty-files";
   const fs::path rco = dir / "theme.rco";

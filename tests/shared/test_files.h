@@ -5,6 +5,7 @@
 
 #include "blank_logo.h"
 #include "patience.h"
+#include "selected_tests.h"
 #include "rco_layout.h"
 
 #include <cstdint>

@@ -407,7 +407,7 @@ SessionReport UseInFaultFolder(const fs::path& dir) {
 }
 
 // Every write past some offset refused, as on a full disk.
-TEST(WriteCutOffTest, ShowsTheFailedWriteAndKeepsTheRestOfTheFile) {
+TEST(WriteCutOffFault, ShowsTheFailedWriteAndKeepsTheRestOfTheFile) {
   const fs::path dir = FaultFolder();
   if (dir.empty()) GTEST_SKIP() << "runs under with-faulty-files";
 
@@ -421,7 +421,7 @@ TEST(WriteCutOffTest, ShowsTheFailedWriteAndKeepsTheRestOfTheFile) {
 // On a removable device that keeps what is written apart until it is
 // flushed; with-faulty-files pulls it out once this process has ended and
 // checks that theme.rco kept what the test saw in it.
-TEST(ForgetfulDeviceTest, ASuccessIsFlushed) {
+TEST(ForgetfulDeviceFault, ASuccessIsFlushed) {
   const fs::path dir = FaultFolder();
   if (dir.empty()) GTEST_SKIP() << "runs under with-faulty-files";
   const Bytes blank = ReadFile(dir / "app" / kBlankLogoFile);
@@ -435,7 +435,7 @@ TEST(ForgetfulDeviceTest, ASuccessIsFlushed) {
 }
 
 // Every flush fails, as on a card whose write-back failed.
-TEST(FailingFlushTest, ShowsTheFailedWriteAndKeepsTheFile) {
+TEST(FailingFlushFault, ShowsTheFailedWriteAndKeepsTheFile) {
   const fs::path dir = FaultFolder();
   if (dir.empty()) GTEST_SKIP() << "runs under with-faulty-files";
 
@@ -450,14 +450,14 @@ TEST(FailingFlushTest, ShowsTheFailedWriteAndKeepsTheFile) {
 // On a device on which one file cannot be read whole: a read of it fails,
 // or theme.rco reads longer or shorter than its length. with-faulty-files
 // checks, once the device is pulled out, that theme.rco was not written.
-TEST(UnreadableBlankLogoTest, IsToldAndTheFileIsNotWritten) {
+TEST(UnreadableBlankLogoFault, IsToldAndTheFileIsNotWritten) {
   const fs::path dir = FaultFolder();
   if (dir.empty()) GTEST_SKIP() << "runs under with-faulty-files";
 
   ExpectOneBox(UseInFaultFolder(dir), Outcome::kCannotReadBlankLogo);
 }
 
-TEST(UnreadableRcoTest, IsToldAndTheFileIsNotWritten) {
+TEST(UnreadableRcoFault, IsToldAndTheFileIsNotWritten) {
   const fs::path dir = FaultFolder();
   if (dir.empty()) GTEST_SKIP() << "runs under with-faulty-files";
 
@@ -474,5 +474,5 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   g_program = argv[1];
-  return RUN_ALL_TESTS();
+  return RunSelectedTests();
 }
