@@ -1,3 +1,8 @@
+// RemoveLogo.exe: asks for the RCO file in the system's Open dialog, owned
+// by the desktop window, and hands the chosen path to InsertBlankLogo,
+// which patches the file and tells the outcome in one message box. A
+// cancelled dialog ends the run without a word, a failed one is told as an
+// unreadable file; the exit status is always 0.
 #include <windows.h>
 #include <commdlg.h>
 

@@ -21,10 +21,22 @@ import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
 export const kEngines = ['chromium', 'firefox', 'webkit'];
-// Generous for a loaded machine, and longer by the patience factor, which
-// ctest has checked before any test ran; a wait that runs out says what it
-// was for.
-export const kPatienceMs = 60000 * Number(process.env.TEST_PATIENCE_FACTOR || 1);
+// TEST_PATIENCE_FACTOR as patience-factor reads it: a whole number of at
+// least 1, or unset or empty for 1; anything else is told, and exits 2.
+function patienceFactor() {
+  const factor = process.env.TEST_PATIENCE_FACTOR || '';
+  if (factor === '') return 1;
+  if (!/^[0-9]+$/.test(factor) || Number(factor) < 1) {
+    console.error(`TEST_PATIENCE_FACTOR is '${factor}': a whole number of at least 1 ` +
+      '(how many times longer every wait and limit of the tests is), or unset for 1');
+    process.exit(2);
+  }
+  return Number(factor);
+}
+
+// Generous for a loaded machine, and longer by the patience factor; a
+// wait that runs out says what it was for.
+export const kPatienceMs = 60000 * patienceFactor();
 
 export function withPatience(promise, what) {
   let timer;
