@@ -96,7 +96,7 @@ int RunSelectedTests() {
       all.push_back(name);
       if (!RunsUnder(suite.name(), fault)) continue;
       of_run.push_back(name);
-      if (own_filter.Selects(name) && (narrowing.empty() || narrowing_filter.Selects(name))) {
+      if (own_filter.Selects(name) && narrowing_filter.Selects(name)) {
         selected += (selected.empty() ? "" : ":") + name;
       }
     }
