@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (made) Fail("made a path from one without a separator");
     return 0;
   }
-  const std::string expected = exe_path.substr(0, last + 1) + kBlankLogoFile;
+  const std::string expected = exe_path.substr(0, last + 1) + layout::kBlankLogoName;
   if (made != (expected.size() < out_size)) {
     Fail(made ? "made a path that does not fit" : "refused a path that fits");
   }

@@ -37,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (both != (blank != Outcome::kSuccess ? blank : rco)) {
     Fail("CheckLengths disagrees with the checks of each file, blank logo first");
   }
-  if ((blank == Outcome::kSuccess) != (blank_length >= 0 && blank_length <= kSlotLength)) {
+  if ((blank == Outcome::kSuccess) != (blank_length >= 0 && blank_length <= layout::kLogoSlotSize)) {
     Fail("the blank logo's check passes another length than 0 to the slot's");
   }
-  if ((rco == Outcome::kSuccess) != (rco_length == kRcoLength)) {
+  if ((rco == Outcome::kSuccess) != (rco_length == layout::kRcoFileSize)) {
     Fail("the RCO file's check passes another length than the layout's");
   }
 
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < blank_logo.size(); ++i) {
     blank_logo[i] = 16 + i < size ? data[16 + i] : 0xFF;
   }
-  std::vector<unsigned char> file(passed ? kRcoLength : 1, 0xA5);
+  std::vector<unsigned char> file(passed ? layout::kRcoFileSize : 1, 0xA5);
   const std::vector<unsigned char> before = file;
   if (RemoveLogoFromBytes(blank_logo.data(), blank_length, file.data(), rco_length) != both) {
     Fail("RemoveLogoFromBytes tells another outcome than CheckLengths");
@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (file != before) Fail("a failed check changed the file");
     return 0;
   }
-  const auto slot = file.begin() + kSlotStart;
-  const auto slot_end = slot + kSlotLength;
+  const auto slot = file.begin() + layout::kLogoSlotOffset;
+  const auto slot_end = slot + layout::kLogoSlotSize;
   const auto blank_end = slot + blank_length;
   if (!std::equal(file.begin(), slot, before.begin()) ||
       !std::equal(slot_end, file.end(), before.begin() + (slot_end - file.begin())) ||

@@ -79,8 +79,8 @@ class CliTest : public FolderTest {
     program_ = app_ / kProgramName;
     fs::copy_file(g_program, program_);
     blank_ = Pattern(100, 3);
-    WriteFile(app_ / kBlankLogoFile, blank_);
-    WriteFile(work_ / kBlankLogoFile, Pattern(50, 99));
+    WriteFile(app_ / layout::kBlankLogoName, blank_);
+    WriteFile(work_ / layout::kBlankLogoName, Pattern(50, 99));
   }
 
   Bytes MakeRco(const std::string& name, long size) {
@@ -108,9 +108,9 @@ class CliTest : public FolderTest {
 };
 
 TEST_F(CliTest, PatchesEachFileWithTheBlankLogoBesideItAndGoesOnAfterAFailure) {
-  const Bytes a = MakeRco("a.rco", kRcoLength);
-  const Bytes b = MakeRco("b.rco", kRcoLength + 1);
-  const Bytes c = MakeRco("c.rco", kRcoLength);
+  const Bytes a = MakeRco("a.rco", layout::kRcoFileSize);
+  const Bytes b = MakeRco("b.rco", layout::kRcoFileSize + 1);
+  const Bytes c = MakeRco("c.rco", layout::kRcoFileSize);
 
   const Result result = RunIn({"a.rco", "b.rco", "c.rco"});
 
@@ -125,7 +125,7 @@ TEST_F(CliTest, PatchesEachFileWithTheBlankLogoBesideItAndGoesOnAfterAFailure) {
 
 #ifndef _WIN32
 TEST_F(CliTest, FindsItsBlankLogoThroughALink) {
-  const Bytes a = MakeRco("a.rco", kRcoLength);
+  const Bytes a = MakeRco("a.rco", layout::kRcoFileSize);
   fs::create_symlink(program_, work_ / "linked-remove-logo");
 
   const Result result =
@@ -137,8 +137,8 @@ TEST_F(CliTest, FindsItsBlankLogoThroughALink) {
 #endif
 
 TEST_F(CliTest, BlankLogoOptionNamesAnotherFile) {
-  const Bytes a = MakeRco("a.rco", kRcoLength);
-  const Bytes other = Pattern(kSlotLength, 42);
+  const Bytes a = MakeRco("a.rco", layout::kRcoFileSize);
+  const Bytes other = Pattern(layout::kLogoSlotSize, 42);
   WriteFile(work_ / "other.bin", other);
 
   const Result result = RunIn({"--blank-logo", "other.bin", "a.rco"});
@@ -154,9 +154,9 @@ TEST_F(CliTest, NamesInAnotherScriptAreOpenedAndWrittenInUtf8) {
   const fs::path folder = dir_ / Named("ツール ☃");
   fs::create_directory(folder);
   fs::copy_file(g_program, folder / kProgramName);
-  WriteFile(folder / kBlankLogoFile, blank_);
+  WriteFile(folder / layout::kBlankLogoName, blank_);
   const std::string name = "テーマ ☃.rco";
-  const Bytes rco = MakeRco(name, kRcoLength);
+  const Bytes rco = MakeRco(name, layout::kRcoFileSize);
 
   const Result result = RunProcess(
       {folder / kProgramName, {name, "ない.rco"}, work_}, capture_);
@@ -182,7 +182,7 @@ class RcoErrorTest : public CliTest,
 TEST_P(RcoErrorTest, SaysWhyWritesNothingAndGoesOnWithTheNextFile) {
   const RcoErrorCase& c = GetParam();
   const Bytes rco = MakeRco("a.rco", c.rco_size);
-  const Bytes next = MakeRco("next.rco", kRcoLength);
+  const Bytes next = MakeRco("next.rco", layout::kRcoFileSize);
   Launch launch{program_, {c.argument, "next.rco"}, work_};
 #ifndef _WIN32
   if (c.rco_size >= 0) {
@@ -216,9 +216,9 @@ std::string LongName() {
 const std::string kLongName = LongName();
 
 const RcoErrorCase kRcoErrorCases[] = {
-    RcoErrorCase{"OneByteShort", kRcoLength - 1, "a.rco", 0644,
+    RcoErrorCase{"OneByteShort", layout::kRcoFileSize - 1, "a.rco", 0644,
                  "Rco file size mismatch (!=256468)"},
-    RcoErrorCase{"OneByteLong", kRcoLength + 1, "a.rco", 0644,
+    RcoErrorCase{"OneByteLong", layout::kRcoFileSize + 1, "a.rco", 0644,
                  "Rco file size mismatch (!=256468)"},
     RcoErrorCase{"Missing", kMissing, "a.rco", 0,
                  "Cannot read the rco file"},
@@ -233,11 +233,11 @@ const RcoErrorCase kRcoErrorCases[] = {
 #else
     RcoErrorCase{"Fifo", kFifo, "a.rco", 0, "Cannot read the rco file"},
     RcoErrorCase{"Device", kDevice, "a.rco", 0, "Cannot read the rco file"},
-    RcoErrorCase{"Unreadable", kRcoLength, "a.rco", 0200,
+    RcoErrorCase{"Unreadable", layout::kRcoFileSize, "a.rco", 0200,
                  "Cannot read the rco file"},
-    RcoErrorCase{"Unwritable", kRcoLength, "a.rco", 0444,
+    RcoErrorCase{"Unwritable", layout::kRcoFileSize, "a.rco", 0444,
                  "Cannot write the rco file"},
-    RcoErrorCase{"UnwritableOneByteShort", kRcoLength - 1, "a.rco", 0444,
+    RcoErrorCase{"UnwritableOneByteShort", layout::kRcoFileSize - 1, "a.rco", 0444,
                  "Rco file size mismatch (!=256468)"}
 #endif
 };
@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Cli, RcoErrorTest, testing::ValuesIn(kRcoErrorCases),
 // Sparse files past what a 32-bit length holds.
 TEST_F(CliTest, RejectsHugeFilesByTheirLength) {
   for (const std::uintmax_t size :
-       {3 * (kFourGiB / 4), kFourGiB, kFourGiB + kRcoLength}) {
+       {3 * (kFourGiB / 4), kFourGiB, kFourGiB + layout::kRcoFileSize}) {
     MakeSparseFile(work_ / "huge.rco", size);
 
     const Result result = RunIn({"huge.rco"});
@@ -262,9 +262,9 @@ TEST_F(CliTest, RejectsHugeFilesByTheirLength) {
 
 #ifndef _WIN32
 TEST_F(CliTest, WriteCutOffBySystemLeavesTheFileWhole) {
-  const Bytes a = MakeRco("a.rco", kRcoLength);
+  const Bytes a = MakeRco("a.rco", layout::kRcoFileSize);
   Launch launch{program_, {"a.rco"}, work_};
-  launch.file_size_limit = kSlotStart + 100;
+  launch.file_size_limit = layout::kLogoSlotOffset + 100;
 
   const Result result = RunProcess(launch, capture_);
 
@@ -284,7 +284,7 @@ TEST_F(CliTest, EachFileOfALongBatchIsToldItsOwnOutcome) {
   std::string cannot_read;
   for (int i = 0; i < kFiles; ++i) {
     const std::string file = "f" + std::to_string(i) + ".rco";
-    MakeRco(file, kRcoLength);
+    MakeRco(file, layout::kRcoFileSize);
     checked.push_back(file);
     not_patched += file + ": not patched\n";
     const std::string folder = "d" + std::to_string(i) + ".rco";
@@ -328,12 +328,12 @@ class BlankErrorTest : public CliTest,
 
 TEST_P(BlankErrorTest, OpensNoRcoFile) {
   const BlankErrorCase& c = GetParam();
-  const fs::path blank = c.named ? app_ / "named.bin" : app_ / kBlankLogoFile;
-  fs::remove(app_ / kBlankLogoFile);
+  const fs::path blank = c.named ? app_ / "named.bin" : app_ / layout::kBlankLogoName;
+  fs::remove(app_ / layout::kBlankLogoName);
   if (!MakeSpecial(blank, c.beside_size, "/dev/null")) {
     WriteFile(blank, Pattern(static_cast<std::size_t>(c.beside_size), 3));
   }
-  const Bytes a = MakeRco("a.rco", kRcoLength);
+  const Bytes a = MakeRco("a.rco", layout::kRcoFileSize);
   std::vector<std::string> args = {"a.rco"};
   const std::string given = c.device != nullptr ? c.device : blank.string();
   if (c.named || c.device != nullptr) {
@@ -349,13 +349,13 @@ TEST_P(BlankErrorTest, OpensNoRcoFile) {
 }
 
 const BlankErrorCase kBlankErrorCases[] = {
-    BlankErrorCase{"BesideTooLong", kSlotLength + 1, false, nullptr,
+    BlankErrorCase{"BesideTooLong", layout::kLogoSlotSize + 1, false, nullptr,
                    "Blank file size mismatch (>2574)"},
     BlankErrorCase{"BesideMissing", kMissing, false, nullptr,
                    "Cannot read blanklogo.bin"},
     BlankErrorCase{"BesideFolder", kFolder, false, nullptr,
                    "Cannot read blanklogo.bin"},
-    BlankErrorCase{"NamedTooLong", kSlotLength + 1, true, nullptr,
+    BlankErrorCase{"NamedTooLong", layout::kLogoSlotSize + 1, true, nullptr,
                    "Blank file size mismatch (>2574)"},
     BlankErrorCase{"NamedMissing", kMissing, true, nullptr,
                    "Cannot read blanklogo.bin"},
@@ -376,8 +376,8 @@ INSTANTIATE_TEST_SUITE_P(Cli, BlankErrorTest,
                          testing::ValuesIn(kBlankErrorCases), CaseName());
 
 TEST_F(CliTest, CheckTellsPatchedFilesAndWritesNothing) {
-  const Bytes a = MakeRco("a.rco", kRcoLength);
-  MakeRco("short.rco", kRcoLength - 1);
+  const Bytes a = MakeRco("a.rco", layout::kRcoFileSize);
+  MakeRco("short.rco", layout::kRcoFileSize - 1);
 
   const Result before = RunIn({"--check", "a.rco"});
   EXPECT_EQ(before.status, 1);
@@ -428,7 +428,7 @@ TEST_F(CliTest, UsageErrorsHelpAndVersion) {
       {{"a.rco", "--version"}, 0, version, ""},
       {{"-V"}, 0, version, ""},
   };
-  const Bytes a = MakeRco("a.rco", kRcoLength);
+  const Bytes a = MakeRco("a.rco", layout::kRcoFileSize);
   for (const auto& c : cases) {
     const Result result = RunIn(c.args);
     const std::string shown = testing::PrintToString(c.args);
@@ -454,7 +454,7 @@ TEST_F(CliTest, UsageErrorsHelpAndVersion) {
 }
 
 TEST_F(CliTest, OptionsFollowTheGetoptConventions) {
-  const Bytes other = Pattern(kSlotLength, 42);
+  const Bytes other = Pattern(layout::kLogoSlotSize, 42);
   WriteFile(work_ / "other.bin", other);
   const struct {
     std::vector<std::string> args;
@@ -469,7 +469,7 @@ TEST_F(CliTest, OptionsFollowTheGetoptConventions) {
   };
   for (const auto& c : cases) {
     const std::string shown = testing::PrintToString(c.args);
-    const Bytes rco = MakeRco(c.file, kRcoLength);
+    const Bytes rco = MakeRco(c.file, layout::kRcoFileSize);
 
     const Result result = RunIn(c.args);
 
@@ -486,7 +486,7 @@ TEST_F(CliTest, OutputThatCannotBeWrittenIsAFailure) {
   } cases[] = {{{"a.rco"}, true}, {{"--help"}, false}, {{"--version"}, false}};
   for (const auto& c : cases) {
     const std::string shown = testing::PrintToString(c.args);
-    const Bytes a = MakeRco("a.rco", kRcoLength);
+    const Bytes a = MakeRco("a.rco", layout::kRcoFileSize);
     Launch launch{program_, c.args, work_};
     launch.stdout_path = kFullDevice;
 
@@ -533,7 +533,7 @@ TEST_P(PatternTest, PatchesEachMatchAndNoOtherFile) {
   std::vector<std::pair<std::string, Bytes>> files;
   for (const auto* names : {&c.matching, &c.others}) {
     for (const std::string& name : *names) {
-      files.emplace_back(name, MakeRco(name, kRcoLength));
+      files.emplace_back(name, MakeRco(name, layout::kRcoFileSize));
     }
   }
   const bool patches = c.args.front() != "--check";
@@ -776,7 +776,7 @@ OwnConsoleRun RunInConsoleOfItsOwn(const fs::path& program,
 // own and closes it the moment the program ends: the outcome stays until
 // Enter is pressed.
 TEST_F(CliTest, InAConsoleOfItsOwnItWaitsForEnter) {
-  const Bytes a = MakeRco("a.rco", kRcoLength);
+  const Bytes a = MakeRco("a.rco", layout::kRcoFileSize);
   const struct {
     std::vector<std::string> args;
     std::wstring screen;
@@ -805,7 +805,7 @@ TEST_F(CliTest, InAConsoleOfItsOwnItWaitsForEnter) {
 // are, and the lines stay in order.
 TEST_F(CliTest, NamesShowInAConsoleOfAnotherCodePage) {
   const std::string name = "テーマ ☃.rco";
-  const Bytes rco = MakeRco(name, kRcoLength);
+  const Bytes rco = MakeRco(name, layout::kRcoFileSize);
   FreeConsole();
   ASSERT_TRUE(AllocConsole());
   ASSERT_TRUE(SetConsoleOutputCP(437));
@@ -845,7 +845,7 @@ class PlantedDllTest : public CliTest {
 // It looks nothing up and loads nothing once started: what Explorer starts
 // when files are dropped on it in a Downloads folder.
 TEST_F(PlantedDllTest, NoneIsLoadedAndTheRunSucceeds) {
-  const Bytes a = MakeRco("a.rco", kRcoLength);
+  const Bytes a = MakeRco("a.rco", layout::kRcoFileSize);
   const LoaderTrace trace;
 
   const Result result = RunIn({"a.rco"});
@@ -861,9 +861,9 @@ TEST_F(PlantedDllTest, NoneIsLoadedAndTheRunSucceeds) {
 // alone.
 TEST_F(CliTest, RunsFromProgramFiles) {
   ASSERT_TRUE(OnTheWindowsOfTheLane());
-  const InstalledProgram installed(program_, app_ / kBlankLogoFile);
-  fs::remove(app_ / kBlankLogoFile);
-  const Bytes a = MakeRco("a.rco", kRcoLength);
+  const InstalledProgram installed(program_, app_ / layout::kBlankLogoName);
+  fs::remove(app_ / layout::kBlankLogoName);
+  const Bytes a = MakeRco("a.rco", layout::kRcoFileSize);
 
   const Result result =
       RunProcess({installed.path(), {"a.rco"}, work_}, capture_);
@@ -891,9 +891,9 @@ TEST(WriteCutOffFault, IsToldAndLeavesTheRestOfTheFile) {
 TEST(ReadOnlyFault, IsToldUnchangedAndTheNextFileIsDone) {
   const fs::path folder = FaultFolder();
   if (folder.empty()) GTEST_SKIP() << "runs under with-faulty-files";
-  const Bytes next = Pattern(kRcoLength, 11);
+  const Bytes next = Pattern(layout::kRcoFileSize, 11);
   WriteFile(folder / "next.rco", next);
-  const Bytes blank = ReadFile(folder / "app" / kBlankLogoFile);
+  const Bytes blank = ReadFile(folder / "app" / layout::kBlankLogoName);
 
   const Result result = RunInFaultFolder(folder, {"theme.rco", "next.rco"});
   const Result checked = RunInFaultFolder(folder, {"--check", "theme.rco"});
@@ -915,7 +915,7 @@ TEST(ReadOnlyFault, IsToldUnchangedAndTheNextFileIsDone) {
 TEST(ForgetfulDeviceFault, CheckFlushesNothingAndASuccessIsFlushed) {
   const fs::path folder = FaultFolder();
   if (folder.empty()) GTEST_SKIP() << "runs under with-faulty-files";
-  const Bytes blank = ReadFile(folder / "app" / kBlankLogoFile);
+  const Bytes blank = ReadFile(folder / "app" / layout::kBlankLogoName);
 
   const Result checked = RunInFaultFolder(folder, {"--check", "theme.rco"});
   const int flushes_by_check = FlushesOnDevice();
@@ -992,7 +992,7 @@ TEST(UnreadableRcoFault, IsToldByThePatchAndTheCheckAndNotWritten) {
 TEST(FailingCloseFault, IsAFailedWriteThatLeavesTheFileAsWritten) {
   const fs::path folder = FaultFolder();
   if (folder.empty()) GTEST_SKIP() << "runs under with-faulty-files";
-  const Bytes blank = ReadFile(folder / "app" / kBlankLogoFile);
+  const Bytes blank = ReadFile(folder / "app" / layout::kBlankLogoName);
 
   ExpectUnconfirmedWrite(RunInFaultFolder(folder, {"theme.rco"}));
   EXPECT_TRUE(SameBytes(ReadFile(folder / "theme.rco"),
@@ -1004,7 +1004,7 @@ TEST(FailingCloseFault, IsAFailedWriteThatLeavesTheFileAsWritten) {
 TEST(DeviceWithoutFlushFault, IsASuccess) {
   const fs::path folder = FaultFolder();
   if (folder.empty()) GTEST_SKIP() << "runs under with-faulty-files";
-  const Bytes blank = ReadFile(folder / "app" / kBlankLogoFile);
+  const Bytes blank = ReadFile(folder / "app" / layout::kBlankLogoName);
 
   const Result result = RunInFaultFolder(folder, {"theme.rco"});
 

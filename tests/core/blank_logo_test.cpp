@@ -76,22 +76,22 @@ TEST_P(RemoveLogoTest, PatchesOnlyTheSlotOrLeavesTheFileAlone) {
 INSTANTIATE_TEST_SUITE_P(
     Files, RemoveLogoTest,
     testing::Values(
-        FilesCase{"EmptyBlankLogo", 0, kRcoLength, Outcome::kSuccess},
-        FilesCase{"ShortBlankLogo", 100, kRcoLength, Outcome::kSuccess},
-        FilesCase{"FullSlotBlankLogo", kSlotLength, kRcoLength,
+        FilesCase{"EmptyBlankLogo", 0, layout::kRcoFileSize, Outcome::kSuccess},
+        FilesCase{"ShortBlankLogo", 100, layout::kRcoFileSize, Outcome::kSuccess},
+        FilesCase{"FullSlotBlankLogo", layout::kLogoSlotSize, layout::kRcoFileSize,
                   Outcome::kSuccess},
-        FilesCase{"BlankLogoOneByteTooLong", kSlotLength + 1, kRcoLength,
+        FilesCase{"BlankLogoOneByteTooLong", layout::kLogoSlotSize + 1, layout::kRcoFileSize,
                   Outcome::kBlankLogoTooLong},
-        FilesCase{"RcoOneByteShort", 100, kRcoLength - 1,
+        FilesCase{"RcoOneByteShort", 100, layout::kRcoFileSize - 1,
                   Outcome::kRcoSizeMismatch},
-        FilesCase{"RcoOneByteLong", 100, kRcoLength + 1,
+        FilesCase{"RcoOneByteLong", 100, layout::kRcoFileSize + 1,
                   Outcome::kRcoSizeMismatch},
         FilesCase{"RcoEmpty", 100, 0, Outcome::kRcoSizeMismatch},
-        FilesCase{"BothWrongBlankLogoFirst", kSlotLength + 1,
-                  kRcoLength + 1, Outcome::kBlankLogoTooLong},
-        FilesCase{"BlankLogoMissing", kMissing, kRcoLength,
+        FilesCase{"BothWrongBlankLogoFirst", layout::kLogoSlotSize + 1,
+                  layout::kRcoFileSize + 1, Outcome::kBlankLogoTooLong},
+        FilesCase{"BlankLogoMissing", kMissing, layout::kRcoFileSize,
                   Outcome::kCannotReadBlankLogo},
-        FilesCase{"BlankLogoIsFolder", kFolder, kRcoLength,
+        FilesCase{"BlankLogoIsFolder", kFolder, layout::kRcoFileSize,
                   Outcome::kCannotReadBlankLogo},
         FilesCase{"RcoMissing", 100, kMissing, Outcome::kCannotReadRco},
         FilesCase{"RcoIsFolder", 100, kFolder, Outcome::kCannotReadRco}),
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FilesTest, PatchingTwiceLeavesTheBytesOfPatchingOnce) {
   const Bytes blank = Make(blank_, 100, 3);
-  const Bytes rco = Make(rco_, kRcoLength, 11);
+  const Bytes rco = Make(rco_, layout::kRcoFileSize, 11);
   ASSERT_EQ(RemoveLogo(blank_.c_str(), rco_.c_str()), Outcome::kSuccess);
   ASSERT_EQ(RemoveLogo(blank_.c_str(), rco_.c_str()), Outcome::kSuccess);
   EXPECT_TRUE(SameBytes(ReadFile(rco_), Patched(rco, blank)));
@@ -135,20 +135,20 @@ struct LengthsCase {
 TEST(CheckLengthsTest, TellsTheFirstCheckThatFailsInTheOrderFilesAreMet) {
   const std::int64_t four_gib = std::int64_t{1} << 32;
   const LengthsCase cases[] = {
-      {0, kRcoLength, Outcome::kSuccess},
-      {kSlotLength, kRcoLength, Outcome::kSuccess},
-      {kSlotLength + 1, kRcoLength, Outcome::kBlankLogoTooLong},
-      {100, kRcoLength - 1, Outcome::kRcoSizeMismatch},
-      {100, kRcoLength + 1, Outcome::kRcoSizeMismatch},
+      {0, layout::kRcoFileSize, Outcome::kSuccess},
+      {layout::kLogoSlotSize, layout::kRcoFileSize, Outcome::kSuccess},
+      {layout::kLogoSlotSize + 1, layout::kRcoFileSize, Outcome::kBlankLogoTooLong},
+      {100, layout::kRcoFileSize - 1, Outcome::kRcoSizeMismatch},
+      {100, layout::kRcoFileSize + 1, Outcome::kRcoSizeMismatch},
       {100, 0, Outcome::kRcoSizeMismatch},
       // Lengths that a 32-bit count would wrap onto accepted ones.
-      {four_gib, kRcoLength, Outcome::kBlankLogoTooLong},
-      {four_gib + 100, kRcoLength, Outcome::kBlankLogoTooLong},
-      {100, four_gib + kRcoLength, Outcome::kRcoSizeMismatch},
+      {four_gib, layout::kRcoFileSize, Outcome::kBlankLogoTooLong},
+      {four_gib + 100, layout::kRcoFileSize, Outcome::kBlankLogoTooLong},
+      {100, four_gib + layout::kRcoFileSize, Outcome::kRcoSizeMismatch},
       {100, INT64_MAX, Outcome::kRcoSizeMismatch},
-      {kSlotLength + 1, kRcoLength + 1, Outcome::kBlankLogoTooLong},
-      {kUnreadable, kRcoLength + 1, Outcome::kCannotReadBlankLogo},
-      {kSlotLength + 1, kUnreadable, Outcome::kBlankLogoTooLong},
+      {layout::kLogoSlotSize + 1, layout::kRcoFileSize + 1, Outcome::kBlankLogoTooLong},
+      {kUnreadable, layout::kRcoFileSize + 1, Outcome::kCannotReadBlankLogo},
+      {layout::kLogoSlotSize + 1, kUnreadable, Outcome::kBlankLogoTooLong},
       {100, kUnreadable, Outcome::kCannotReadRco},
       {kUnreadable, kUnreadable, Outcome::kCannotReadBlankLogo},
   };
@@ -163,20 +163,20 @@ TEST(CheckLengthsTest, TellsTheFirstCheckThatFailsInTheOrderFilesAreMet) {
 // check changes nothing at all.
 TEST(RemoveLogoFromBytesTest, PatchesOnlyTheSlotOrLeavesTheBytesAlone) {
   const LengthsCase cases[] = {
-      {0, kRcoLength, Outcome::kSuccess},
-      {100, kRcoLength, Outcome::kSuccess},
-      {kSlotLength, kRcoLength, Outcome::kSuccess},
-      {kSlotLength + 1, kRcoLength, Outcome::kBlankLogoTooLong},
-      {100, kRcoLength - 1, Outcome::kRcoSizeMismatch},
-      {100, kRcoLength + 1, Outcome::kRcoSizeMismatch},
-      {kUnreadable, kRcoLength, Outcome::kCannotReadBlankLogo},
+      {0, layout::kRcoFileSize, Outcome::kSuccess},
+      {100, layout::kRcoFileSize, Outcome::kSuccess},
+      {layout::kLogoSlotSize, layout::kRcoFileSize, Outcome::kSuccess},
+      {layout::kLogoSlotSize + 1, layout::kRcoFileSize, Outcome::kBlankLogoTooLong},
+      {100, layout::kRcoFileSize - 1, Outcome::kRcoSizeMismatch},
+      {100, layout::kRcoFileSize + 1, Outcome::kRcoSizeMismatch},
+      {kUnreadable, layout::kRcoFileSize, Outcome::kCannotReadBlankLogo},
       {100, kUnreadable, Outcome::kCannotReadRco},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "blank logo " << c.blank << ", RCO "
                                     << c.rco);
-    const Bytes blank = Pattern(kSlotLength + 1, 3);
-    const Bytes rco = Pattern(kRcoLength + 1, 11);
+    const Bytes blank = Pattern(layout::kLogoSlotSize + 1, 3);
+    const Bytes rco = Pattern(layout::kRcoFileSize + 1, 11);
     Bytes patched = rco;
     EXPECT_EQ(RemoveLogoFromBytes(blank.data(), c.blank, patched.data(), c.rco),
               c.expected);
@@ -198,7 +198,7 @@ TEST(IsPatchedTest, TellsASlotThatHoldsTheBlankLogoFromAnyOther) {
   LogoSlot current;
   std::memcpy(current, blank, sizeof current);
   EXPECT_TRUE(IsPatched(current, blank));
-  current[kSlotLength - 1] = 1;  // past the blank logo, a byte not zeroed
+  current[layout::kLogoSlotSize - 1] = 1;  // past the blank logo, a byte not zeroed
   EXPECT_FALSE(IsPatched(current, blank));
 }
 
@@ -215,12 +215,12 @@ TEST_F(FilesTest, HugeFilesAreRejectedByTheirLengthAndKeepIt) {
 }
 
 TEST_F(FilesTest, ReadLogoSlotCopiesOutTheSlot) {
-  const Bytes rco = Make(rco_, kRcoLength, 11);
+  const Bytes rco = Make(rco_, layout::kRcoFileSize, 11);
   LogoSlot slot;
   ASSERT_EQ(ReadLogoSlot(rco_.c_str(), slot), Outcome::kSuccess);
-  EXPECT_TRUE(SameBytes(Bytes(slot, slot + kSlotLength),
-                        Bytes(rco.begin() + kSlotStart,
-                              rco.begin() + kSlotStart + kSlotLength)));
+  EXPECT_TRUE(SameBytes(Bytes(slot, slot + layout::kLogoSlotSize),
+                        Bytes(rco.begin() + layout::kLogoSlotOffset,
+                              rco.begin() + layout::kLogoSlotOffset + layout::kLogoSlotSize)));
 }
 
 #ifndef _WIN32
@@ -254,10 +254,10 @@ void LimitFileSize(rlim_t size) {
 }
 
 // The system then refuses any write that reaches the slot.
-void LimitFileSizeBelowSlot() { LimitFileSize(kSlotStart); }
+void LimitFileSizeBelowSlot() { LimitFileSize(layout::kLogoSlotOffset); }
 
 // Part of the slot is written, the rest refused.
-void LimitFileSizeInsideSlot() { LimitFileSize(kSlotStart + 1000); }
+void LimitFileSizeInsideSlot() { LimitFileSize(layout::kLogoSlotOffset + 1000); }
 
 struct FaultCase {
   const char* name;
@@ -276,7 +276,7 @@ TEST_P(FaultTest, ReportsTheFaultAndLeavesTheFileAlone) {
   const FaultCase& c = GetParam();
   fs::permissions(dir_, fs::perms::all);
   Make(blank_, 100, 3);
-  const Bytes rco = Make(rco_, kRcoLength, 11);
+  const Bytes rco = Make(rco_, layout::kRcoFileSize, 11);
   ASSERT_EQ(chmod(blank_.c_str(), c.blank_mode), 0);
   ASSERT_EQ(chmod(rco_.c_str(), c.rco_mode), 0);
 
@@ -318,7 +318,7 @@ class SharingTest : public FilesTest,
 TEST_P(SharingTest, ReportsTheFaultAndLeavesTheFileAlone) {
   const SharingCase& c = GetParam();
   Make(blank_, 100, 3);
-  const Bytes rco = Make(rco_, kRcoLength, 11);
+  const Bytes rco = Make(rco_, layout::kRcoFileSize, 11);
   HANDLE held = CreateFileA(rco_.c_str(), GENERIC_READ, c.share, nullptr,
                             OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -340,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Devices open as files on Windows: NUL reads as an empty file, CON waits
 // for typing.
 TEST_F(FilesTest, DevicesCannotBeRead) {
-  const Bytes rco = Make(rco_, kRcoLength, 11);
+  const Bytes rco = Make(rco_, layout::kRcoFileSize, 11);
   Make(blank_, 100, 3);
   for (const char* device : {"NUL", "CON", "\\\\.\\NUL"}) {
     EXPECT_EQ(RemoveLogo(device, rco_.c_str()), Outcome::kCannotReadBlankLogo)
@@ -360,7 +360,7 @@ TEST(WriteCutOffFault, ReportsTheFailedWriteAndKeepsTheRestOfTheFile) {
   if (dir.empty()) GTEST_SKIP() << "runs under with-faulty-files";
   const fs::path rco = dir / "theme.rco";
   // The core's paths are in the code page of the manifest, UTF-8.
-  const std::string blank = (dir / "app" / kBlankLogoFile).u8string();
+  const std::string blank = (dir / "app" / layout::kBlankLogoName).u8string();
 
   EXPECT_EQ(RemoveLogo(blank.c_str(), rco.u8string().c_str()),
             Outcome::kCannotWriteRco);
@@ -375,7 +375,7 @@ TEST(BlankLogoPathTest, ReplacesTheExecutableNameWhenTheResultFits) {
     char separator;
     const char* expected;  // nullptr: refused
   };
-  const std::string deep_folder(kWindowsPathLimit - sizeof kBlankLogoFile, 'd');
+  const std::string deep_folder(layout::kMaxPathChars - sizeof layout::kBlankLogoName, 'd');
   const Case cases[] = {
       {"C:\\Tools\\RemoveLogo.exe", '\\', "C:\\Tools\\blanklogo.bin"},
       {"C:\\a\\b.c\\RemoveLogo.exe", '\\', "C:\\a\\b.c\\blanklogo.bin"},
@@ -387,13 +387,13 @@ TEST(BlankLogoPathTest, ReplacesTheExecutableNameWhenTheResultFits) {
       {deep_folder + "\\r.exe", '\\', nullptr},
   };
   for (const Case& c : cases) {
-    char out[kWindowsPathLimit];
+    char out[layout::kMaxPathChars];
     const bool fits = BlankLogoPath(c.exe.c_str(), c.separator, out, sizeof out);
     if (c.expected == nullptr) {
       EXPECT_FALSE(fits) << c.exe;
     } else if (*c.expected == '\0') {
       EXPECT_TRUE(fits) << c.exe;
-      EXPECT_EQ(std::string(out).size(), kWindowsPathLimit - 1);
+      EXPECT_EQ(std::string(out).size(), layout::kMaxPathChars - 1);
     } else {
       EXPECT_TRUE(fits) << c.exe;
       EXPECT_STREQ(out, c.expected);

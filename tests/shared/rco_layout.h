@@ -3,14 +3,16 @@
 
 #include <cstddef>
 
-// The layout of an RCO file as the tests know it, written as numbers: a
-// test whose expected bytes came from the program's own constants would
-// move with them.
-constexpr long kRcoLength = 256468;
-constexpr long kSlotStart = 34550;
-constexpr long kSlotLength = 2574;
+// The layout of an RCO file as the tests know it, under the core's names
+// but written as numbers: a test whose expected bytes came from the
+// program's own constants would move with them.
+namespace layout {
+constexpr long kRcoFileSize = 256468;
+constexpr long kLogoSlotOffset = 34550;
+constexpr long kLogoSlotSize = 2574;
 // Windows' MAX_PATH, in characters, the terminating NUL included.
-constexpr std::size_t kWindowsPathLimit = 260;
-constexpr char kBlankLogoFile[] = "blanklogo.bin";
+constexpr std::size_t kMaxPathChars = 260;
+constexpr char kBlankLogoName[] = "blanklogo.bin";
+}  // namespace layout
 
 #endif

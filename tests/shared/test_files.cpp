@@ -69,9 +69,9 @@ constexpr std::uintmax_t kFourGiB = std::uintmax_t{1} << 32;
 const HugeFilesCase kHugeFilesCases[5] = {
     {100, 3 * (kFourGiB / 4), Outcome::kRcoSizeMismatch},
     {100, kFourGiB, Outcome::kRcoSizeMismatch},
-    {100, kFourGiB + kRcoLength, Outcome::kRcoSizeMismatch},
-    {kFourGiB, kRcoLength, Outcome::kBlankLogoTooLong},
-    {kFourGiB + 100, kRcoLength, Outcome::kBlankLogoTooLong},
+    {100, kFourGiB + layout::kRcoFileSize, Outcome::kRcoSizeMismatch},
+    {kFourGiB, layout::kRcoFileSize, Outcome::kBlankLogoTooLong},
+    {kFourGiB + 100, layout::kRcoFileSize, Outcome::kBlankLogoTooLong},
 };
 
 void PrintTo(const HugeFilesCase& c, std::ostream* out) {
@@ -79,8 +79,8 @@ void PrintTo(const HugeFilesCase& c, std::ostream* out) {
 }
 
 Bytes Patched(Bytes rco, const Bytes& blank) {
-  std::fill_n(rco.begin() + kSlotStart, kSlotLength, 0);
-  std::copy(blank.begin(), blank.end(), rco.begin() + kSlotStart);
+  std::fill_n(rco.begin() + layout::kLogoSlotOffset, layout::kLogoSlotSize, 0);
+  std::copy(blank.begin(), blank.end(), rco.begin() + layout::kLogoSlotOffset);
   return rco;
 }
 
@@ -102,8 +102,8 @@ testing::AssertionResult SameOutsideSlot(const Bytes& actual,
   // The original's slot laid over the actual bytes leaves only what lies
   // outside it to differ.
   Bytes masked = actual;
-  const auto slot = original.begin() + kSlotStart;
-  std::copy(slot, slot + kSlotLength, masked.begin() + kSlotStart);
+  const auto slot = original.begin() + layout::kLogoSlotOffset;
+  std::copy(slot, slot + layout::kLogoSlotSize, masked.begin() + layout::kLogoSlotOffset);
   return SameBytes(masked, original);
 }
 

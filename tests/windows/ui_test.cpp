@@ -38,14 +38,14 @@ class UiTest : public FolderTest {
     fs::create_directories(app_);
     fs::create_directories(work_);
     fs::copy_file(g_program, app_ / "RemoveLogo.exe");
-    WriteFile(work_ / kBlankLogoFile, Pattern(50, 99));
+    WriteFile(work_ / layout::kBlankLogoName, Pattern(50, 99));
     rco_ = dir_ / "theme.rco";
   }
 
   Bytes MakeBlankLogo(long size) {
     if (size == kMissing) return {};
     Bytes blank = Pattern(static_cast<std::size_t>(size), 3);
-    WriteFile(app_ / kBlankLogoFile, blank);
+    WriteFile(app_ / layout::kBlankLogoName, blank);
     return blank;
   }
 
@@ -121,28 +121,28 @@ TEST_P(ChoiceTest, ShowsTheOutcomeAndPatchesOnlyOnSuccess) {
 INSTANTIATE_TEST_SUITE_P(
     Ui, ChoiceTest,
     testing::Values(
-        ChoiceCase{"ShortBlankLogo", 100, kRcoLength, L"", Outcome::kSuccess},
-        ChoiceCase{"EmptyBlankLogo", 0, kRcoLength, L"", Outcome::kSuccess},
-        ChoiceCase{"FullSlotBlankLogo", kSlotLength, kRcoLength, L"",
+        ChoiceCase{"ShortBlankLogo", 100, layout::kRcoFileSize, L"", Outcome::kSuccess},
+        ChoiceCase{"EmptyBlankLogo", 0, layout::kRcoFileSize, L"", Outcome::kSuccess},
+        ChoiceCase{"FullSlotBlankLogo", layout::kLogoSlotSize, layout::kRcoFileSize, L"",
                    Outcome::kSuccess},
-        ChoiceCase{"BlankLogoTooLong", kSlotLength + 1, kRcoLength, L"",
+        ChoiceCase{"BlankLogoTooLong", layout::kLogoSlotSize + 1, layout::kRcoFileSize, L"",
                    Outcome::kBlankLogoTooLong},
-        ChoiceCase{"RcoOneByteShort", 100, kRcoLength - 1, L"",
+        ChoiceCase{"RcoOneByteShort", 100, layout::kRcoFileSize - 1, L"",
                    Outcome::kRcoSizeMismatch},
-        ChoiceCase{"RcoOneByteLong", 100, kRcoLength + 1, L"",
+        ChoiceCase{"RcoOneByteLong", 100, layout::kRcoFileSize + 1, L"",
                    Outcome::kRcoSizeMismatch},
-        ChoiceCase{"BothWrongBlankLogoFirst", kSlotLength + 1,
-                   kRcoLength + 1, L"", Outcome::kBlankLogoTooLong},
-        ChoiceCase{"NoBlankLogoBesideTheProgram", kMissing, kRcoLength, L"",
+        ChoiceCase{"BothWrongBlankLogoFirst", layout::kLogoSlotSize + 1,
+                   layout::kRcoFileSize + 1, L"", Outcome::kBlankLogoTooLong},
+        ChoiceCase{"NoBlankLogoBesideTheProgram", kMissing, layout::kRcoFileSize, L"",
                    Outcome::kCannotReadBlankLogo},
-        ChoiceCase{"ArgumentsAreIgnored", 100, kRcoLength,
+        ChoiceCase{"ArgumentsAreIgnored", 100, layout::kRcoFileSize,
                    L"--blank-logo \"C:\\no such\\x.bin\" *.rco /? theme.rco",
                    Outcome::kSuccess}),
     CaseName());
 
 TEST_F(UiTest, CancelEndsSilentlyAndTouchesNothing) {
   MakeBlankLogo(100);
-  const Bytes rco = MakeRco(kRcoLength);
+  const Bytes rco = MakeRco(layout::kRcoFileSize);
 
   const SessionReport report = Use({});
 
@@ -153,7 +153,7 @@ TEST_F(UiTest, CancelEndsSilentlyAndTouchesNothing) {
 
 TEST_F(UiTest, MissingFileNameIsWarnedAboutAndTheDialogStays) {
   MakeBlankLogo(100);
-  const Bytes rco = MakeRco(kRcoLength);
+  const Bytes rco = MakeRco(layout::kRcoFileSize);
 
   const SessionReport report = Use({(dir_ / "no such file.rco").wstring()});
 
@@ -164,7 +164,7 @@ TEST_F(UiTest, MissingFileNameIsWarnedAboutAndTheDialogStays) {
 
 TEST_F(UiTest, RcoFileHeldByAnotherProgramIsNotWritten) {
   MakeBlankLogo(100);
-  const Bytes rco = MakeRco(kRcoLength);
+  const Bytes rco = MakeRco(layout::kRcoFileSize);
   HANDLE held = CreateFileW(rco_.c_str(), GENERIC_READ, FILE_SHARE_READ,
                             nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -184,21 +184,21 @@ TEST_F(UiTest, BlankLogoIsReadUpToWindowsPathLimit) {
     std::size_t length;  // of blanklogo.bin's path, the NUL not counted
     Outcome expected;
   } cases[] = {
-      {kWindowsPathLimit - 1, Outcome::kSuccess},
-      {kWindowsPathLimit, Outcome::kCannotReadBlankLogo},
+      {layout::kMaxPathChars - 1, Outcome::kSuccess},
+      {layout::kMaxPathChars, Outcome::kCannotReadBlankLogo},
   };
   const std::wstring base = dir_.wstring() + L"\\";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.length);
     // The name's NUL stands for the backslash before it.
-    const std::size_t folder_length = c.length - sizeof kBlankLogoFile;
+    const std::size_t folder_length = c.length - sizeof layout::kBlankLogoName;
     const fs::path deep = base + std::wstring(folder_length - base.size(), L'd');
-    ASSERT_EQ((deep / kBlankLogoFile).wstring().size(), c.length);
+    ASSERT_EQ((deep / layout::kBlankLogoName).wstring().size(), c.length);
     fs::create_directories(deep);
     fs::copy_file(g_program, deep / "r.exe");
     const Bytes blank = Pattern(100, 3);
-    WriteFile(deep / kBlankLogoFile, blank);
-    const Bytes rco = MakeRco(kRcoLength);
+    WriteFile(deep / layout::kBlankLogoName, blank);
+    const Bytes rco = MakeRco(layout::kRcoFileSize);
 
     const SessionReport report = UseProgram(
         {(deep / "r.exe").wstring(), L"", work_.wstring(), {rco_.wstring()}});
@@ -215,7 +215,7 @@ TEST_F(UiTest, BlankLogoIsReadUpToWindowsPathLimit) {
 TEST_F(UiTest, HugeFilesAreToldByTheirLength) {
   for (const HugeFilesCase& c : kHugeFilesCases) {
     SCOPED_TRACE(testing::PrintToString(c));
-    MakeSparseFile(app_ / kBlankLogoFile, c.blank);
+    MakeSparseFile(app_ / layout::kBlankLogoName, c.blank);
     MakeSparseFile(rco_, c.rco);
 
     ExpectOneBox(Use({rco_.wstring()}), c.expected);
@@ -261,28 +261,28 @@ TEST_P(NamesTest, PatchesTheFile) {
   const NamesCase& c = GetParam();
   fs::path folder = dir_ / c.program_folder;
   if (c.program_depth != 0) {
-    folder = Deepen(folder, c.program_depth - sizeof kBlankLogoFile);
+    folder = Deepen(folder, c.program_depth - sizeof layout::kBlankLogoName);
   }
   fs::path rco = dir_;
   if (c.rco_depth != 0) {
     rco = Deepen(rco, c.rco_depth - std::wcslen(c.rco_name) - 1);
   }
   rco /= c.rco_name;
-  for (const fs::path& path : {folder / kBlankLogoFile, rco}) {
-    ASSERT_LT(path.wstring().size(), kWindowsPathLimit) << path;
+  for (const fs::path& path : {folder / layout::kBlankLogoName, rco}) {
+    ASSERT_LT(path.wstring().size(), layout::kMaxPathChars) << path;
   }
   if (c.program_depth != 0) {
-    ASSERT_GT(Utf8Bytes(folder / kBlankLogoFile), kWindowsPathLimit);
+    ASSERT_GT(Utf8Bytes(folder / layout::kBlankLogoName), layout::kMaxPathChars);
   }
   if (c.rco_depth != 0) {
-    ASSERT_GT(Utf8Bytes(rco), kWindowsPathLimit);
+    ASSERT_GT(Utf8Bytes(rco), layout::kMaxPathChars);
   }
   fs::create_directories(folder);
   fs::create_directories(rco.parent_path());
   fs::copy_file(g_program, folder / "RemoveLogo.exe");
   const Bytes blank = Pattern(100, 3);
-  WriteFile(folder / kBlankLogoFile, blank);
-  const Bytes original = Pattern(kRcoLength, 11);
+  WriteFile(folder / layout::kBlankLogoName, blank);
+  const Bytes original = Pattern(layout::kRcoFileSize, 11);
   WriteFile(rco, original);
 
   const SessionReport report =
@@ -326,7 +326,7 @@ class PlantedDllTest : public UiTest {
   // as Wine tells where it found each.
   void ExpectNoneLoaded() {
     const Bytes blank = MakeBlankLogo(100);
-    const Bytes rco = MakeRco(kRcoLength);
+    const Bytes rco = MakeRco(layout::kRcoFileSize);
     testing::AssertionResult dialog_library =
         testing::AssertionFailure() << "the dialog never showed";
     const LoaderTrace trace;
@@ -357,7 +357,7 @@ TEST_F(PlantedDllTest, NoneIsLoadedAndTheRunSucceeds) { ExpectNoneLoaded(); }
 using NewerLoaderTest = UiTest;
 
 TEST_F(NewerLoaderTest, NothingIsLoadedAhead) {
-  const Bytes rco = MakeRco(kRcoLength);
+  const Bytes rco = MakeRco(layout::kRcoFileSize);
   MakeBlankLogo(100);
   const LoaderTrace trace;
 
@@ -387,9 +387,9 @@ TEST_F(UiTest, RunsFromProgramFiles) {
   ASSERT_TRUE(OnTheWindowsOfTheLane());
   const Bytes blank = MakeBlankLogo(100);
   const InstalledProgram installed(app_ / "RemoveLogo.exe",
-                                   app_ / kBlankLogoFile);
-  fs::remove(app_ / kBlankLogoFile);
-  const Bytes rco = MakeRco(kRcoLength);
+                                   app_ / layout::kBlankLogoName);
+  fs::remove(app_ / layout::kBlankLogoName);
+  const Bytes rco = MakeRco(layout::kRcoFileSize);
 
   const SessionReport report = UseProgram(
       {installed.path().wstring(), L"", work_.wstring(), {rco_.wstring()}});
@@ -424,7 +424,7 @@ TEST(WriteCutOffFault, ShowsTheFailedWriteAndKeepsTheRestOfTheFile) {
 TEST(ForgetfulDeviceFault, ASuccessIsFlushed) {
   const fs::path dir = FaultFolder();
   if (dir.empty()) GTEST_SKIP() << "runs under with-faulty-files";
-  const Bytes blank = ReadFile(dir / "app" / kBlankLogoFile);
+  const Bytes blank = ReadFile(dir / "app" / layout::kBlankLogoName);
 
   const SessionReport report = UseInFaultFolder(dir);
 
