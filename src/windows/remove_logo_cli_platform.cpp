@@ -41,9 +41,17 @@ void CopyUnits(const wchar_t* from, Units& to) {
 // arguments, which the manifest makes UTF-8.
 using FileName = char[kMaxPathBytes];
 
+// A match: its name, and the key that NTFS orders a folder's names by,
+// the UTF-16 units in upper case, so that the matches come in the order
+// that dir lists them there.
+struct Match {
+  wchar_t key[kMaxPathChars];
+  FileName name;
+};
+
 // Names matched in one folder, grown as they are found.
 struct Matched {
-  FileName* names = nullptr;
+  Match* matches = nullptr;
   std::size_t count = 0;
   std::size_t room = 0;
 };
@@ -51,25 +59,33 @@ struct Matched {
 bool Add(Matched& matched, const wchar_t* name) {
   if (matched.count == matched.room) {
     const std::size_t room = matched.room == 0 ? 16 : 2 * matched.room;
-    void* grown = std::realloc(matched.names, room * sizeof(FileName));
+    void* grown = std::realloc(matched.matches, room * sizeof(Match));
     if (grown == nullptr) return false;
-    matched.names = static_cast<FileName*>(grown);
+    matched.matches = static_cast<Match*>(grown);
     matched.room = room;
   }
-  if (WideCharToMultiByte(CP_ACP, 0, name, -1, matched.names[matched.count],
-                          kMaxPathBytes, nullptr, nullptr) == 0) {
+  Match& match = matched.matches[matched.count];
+  if (LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, name, -1, match.key,
+                   kMaxPathChars) == 0 ||
+      WideCharToMultiByte(CP_ACP, 0, name, -1, match.name, kMaxPathBytes,
+                          nullptr, nullptr) == 0) {
     return false;
   }
   ++matched.count;
   return true;
 }
 
-int CompareNames(const void* a, const void* b) {
-  return std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b));
+// Names that differ only in case, which a case-sensitive folder may hold,
+// in the order of their bytes.
+int CompareMatches(const void* a, const void* b) {
+  const auto& first = *static_cast<const Match*>(a);
+  const auto& second = *static_cast<const Match*>(b);
+  const int by_key = std::wcscmp(first.key, second.key);
+  return by_key != 0 ? by_key : std::strcmp(first.name, second.name);
 }
 
 // The files, not folders, in folder_wide (under MAX_PATH characters) whose
-// long names match pattern, in name order: Windows' own search also
+// long names match pattern, in NTFS's order: Windows' own search also
 // matches the short 8.3 name, so that *.rco would take theme.rcox. False
 // when the folder cannot be listed.
 bool FindMatches(const wchar_t* folder_wide, const Units& pattern,
@@ -90,7 +106,7 @@ bool FindMatches(const wchar_t* folder_wide, const Units& pattern,
     if (MatchesWildcard(pattern, name)) listed = Add(matched, found.cFileName);
   } while (listed && FindNextFileW(listing, &found) != 0);
   FindClose(listing);
-  std::qsort(matched.names, matched.count, sizeof(FileName), CompareNames);
+  std::qsort(matched.matches, matched.count, sizeof(Match), CompareMatches);
   return listed;
 }
 
@@ -118,10 +134,10 @@ Named ForEachMatch(const char* argument, FileAction action,
   for (std::size_t i = 0; found && i < matched.count; ++i) {
     char path[2 * kMaxPathBytes];
     std::snprintf(path, sizeof path, "%.*s%s", folder_length, argument,
-                  matched.names[i]);
+                  matched.matches[i].name);
     if (!action(path, blank)) named = Named::kSomeFailed;
   }
-  std::free(matched.names);
+  std::free(matched.matches);
   return named;
 }
 

@@ -512,7 +512,7 @@ Result RunInFaultFolder(const fs::path& folder, std::vector<std::string> args) {
 
 #ifdef _WIN32
 // cmd.exe and PowerShell pass patterns on as typed: the program expands
-// each, in name order, under the folder as typed.
+// each, in the order dir lists them on NTFS, under the folder as typed.
 struct PatternCase {
   const char* name;
   std::vector<std::string> matching;  // RCO files the pattern must take
@@ -575,8 +575,21 @@ INSTANTIATE_TEST_SUITE_P(
                     {"theme.rcox", "notes.txt"},
                     {"*.rco"},
                     0,
-                    "Upper.RCO" + kSuccess + "a.rco" + kSuccess + "b.rco" +
+                    "a.rco" + kSuccess + "b.rco" + kSuccess + "Upper.RCO" +
                         kSuccess,
+                    ""},
+        // As dir lists them on NTFS: each name in upper case, unit by
+        // unit, so that _ comes after the letters and 10 before 2.
+        PatternCase{"InTheOrderOfNtfs",
+                    {"item2.rco", "Beta.rco", "a_b.rco", "item10.rco",
+                     "alpha.rco", "Charlie.rco", "AAB.rco"},
+                    {},
+                    {"*.rco"},
+                    0,
+                    "AAB.rco" + kSuccess + "alpha.rco" + kSuccess +
+                        "a_b.rco" + kSuccess + "Beta.rco" + kSuccess +
+                        "Charlie.rco" + kSuccess + "item10.rco" + kSuccess +
+                        "item2.rco" + kSuccess,
                     ""},
         PatternCase{"QuestionMarkTakesOneCharacter",
                     {"theme2.rco", "theme1.rco"},
