@@ -141,6 +141,35 @@ Named ForEachMatch(const char* argument, FileAction action,
   return named;
 }
 
+// The text in UTF-16, from the code page of the arguments: for the
+// caller to free, with its length in units; nullptr where it cannot be.
+wchar_t* Widened(const char* text, int& units) {
+  units = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  if (units <= 0) return nullptr;
+  auto* wide = static_cast<wchar_t*>(
+      std::malloc(static_cast<std::size_t>(units) * sizeof(wchar_t)));
+  if (wide != nullptr &&
+      MultiByteToWideChar(CP_ACP, 0, text, -1, wide, units) != units) {
+    std::free(wide);
+    return nullptr;
+  }
+  return wide;
+}
+
+bool WriteUtf8(std::FILE* stream, const wchar_t* wide) {
+  const int bytes =
+      WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return false;
+  auto* utf8 = static_cast<char*>(std::malloc(static_cast<std::size_t>(bytes)));
+  const bool whole =
+      utf8 != nullptr &&
+      WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8, bytes, nullptr,
+                          nullptr) == bytes &&
+      std::fputs(utf8, stream) >= 0;
+  std::free(utf8);
+  return whole;
+}
+
 }  // namespace
 
 // getopt names the program after MinGW's C runtime's copy of argv[0].
@@ -151,23 +180,24 @@ void NameProgram(const char* name, char** argv) {
 
 // A console shows bytes in its own code page, not in the program's: text
 // for one goes to it in UTF-16, so that names in every script show as they
-// are. Files and pipes get the bytes.
+// are. Files and pipes get UTF-8, which the manifest makes the code page
+// of the arguments only from Windows 10 1903 on: before, the text is
+// converted.
 bool WriteText(std::FILE* stream, const char* text) {
   HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
   DWORD mode = 0;
-  if (GetConsoleMode(handle, &mode) == 0) return std::fputs(text, stream) >= 0;
+  const bool console = GetConsoleMode(handle, &mode) != 0;
+  if (!console && GetACP() == CP_UTF8) return std::fputs(text, stream) >= 0;
   std::fflush(stream);
-  const int units = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-  if (units <= 0) return false;
-  const auto size = static_cast<std::size_t>(units) * sizeof(wchar_t);
-  auto* wide = static_cast<wchar_t*>(std::malloc(size));
+  int units = 0;
+  wchar_t* wide = Widened(text, units);
   if (wide == nullptr) return false;
   DWORD written = 0;
   const bool whole =
-      MultiByteToWideChar(CP_ACP, 0, text, -1, wide, units) == units &&
-      WriteConsoleW(handle, wide, static_cast<DWORD>(units - 1), &written,
-                    nullptr) != 0 &&
-      written == static_cast<DWORD>(units - 1);
+      console ? WriteConsoleW(handle, wide, static_cast<DWORD>(units - 1),
+                              &written, nullptr) != 0 &&
+                    written == static_cast<DWORD>(units - 1)
+              : WriteUtf8(stream, wide);
   std::free(wide);
   return whole;
 }

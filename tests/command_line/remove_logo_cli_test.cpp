@@ -167,6 +167,22 @@ TEST_F(CliTest, NamesInAnotherScriptAreOpenedAndWrittenInUtf8) {
   EXPECT_TRUE(SameBytes(Contents(name), Patched(rco, blank_)));
 }
 
+#ifdef _WIN32
+// Names of the ANSI code page, given and matched, reach a file in UTF-8
+// whichever code page is in force; the manifest makes it UTF-8 only from
+// Windows 10 1903 on, and its copy that names none runs this case too.
+TEST_F(CliTest, NamesInTheCodePageAreWrittenInUtf8) {
+  const std::string name = "café.rco";
+  MakeRco(name, layout::kRcoFileSize);
+
+  const Result result = RunIn({"--check", name, "caf*.rco"});
+
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, name + ": not patched\n" + name + ": not patched\n");
+  EXPECT_EQ(result.err, "");
+}
+#endif
+
 struct RcoErrorCase {
   const char* name;
   long rco_size;
