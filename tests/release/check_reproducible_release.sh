@@ -12,7 +12,8 @@
 # packed again as a release signed with throwaway keys: its programs are
 # signed, and with the signature removed hold the first's bytes, but for
 # the header's checksum and padding; its SHA256SUMS names the signed bytes
-# and is signed; and no key material is left in its build folder.
+# and is signed; and no key material is left in its build folder. Packed
+# once more with a signing that fails, it leaves no release at all.
 # Usage: check_reproducible_release.sh SOURCE_DIR WORK_DIR ZIP_NAME
 set -u
 source=$1
@@ -160,4 +161,19 @@ holds_key_material() {
 }
 check "no password or private key in the signed build's folder or log" \
   fails holds_key_material
+# Packed once more over that signed release, with a time-stamping service
+# that does not answer: the signing fails, says why, and leaves nothing of
+# either release but what no key touches.
+failed_package() {
+  ! REMOVE_LOGO_AUTHENTICODE_PKCS12=$keys/code-signing.p12 \
+    REMOVE_LOGO_AUTHENTICODE_PASSWORD_FILE=$keys/password \
+    REMOVE_LOGO_TIMESTAMP_URL=http://127.0.0.1:9 \
+    cmake --build "$second" --target package >"$second.failed.log" 2>&1 &&
+    grep -q 'sign_release: the time-stamping service http://127.0.0.1:9 did not answer' \
+      "$second.failed.log" || { cat "$second.failed.log"; return 1; }
+}
+check "packed again with a signing that fails, it fails and says why" failed_package
+for left in "$zip" signed SHA256SUMS SHA256SUMS.asc; do
+  check "the failed signing left no $left" test ! -e "$second/$left"
+done
 exit "$failed"
