@@ -13,8 +13,10 @@
 #   REMOVE_LOGO_AUTHENTICODE_PKCS12         the code-signing certificate,
 #                                           its chain and its key
 #   REMOVE_LOGO_AUTHENTICODE_PASSWORD_FILE  a file that holds its password
-#   REMOVE_LOGO_TIMESTAMP_URL               an RFC 3161 time-stamping
-#                                           service (optional)
+#   REMOVE_LOGO_TIMESTAMP_URL               a time-stamping service that
+#                                           answers in the Authenticode
+#                                           and the RFC 3161 forms
+#                                           (optional)
 #   REMOVE_LOGO_OPENPGP_KEY                 the fingerprint of a secret key
 #                                           in the signer's GNUPGHOME
 # Where none is given, the release is unsigned, as this says in one line.
@@ -74,13 +76,15 @@ check_openpgp() {
 }
 
 # Signs IN into OUT with the digest DIGEST, nesting the signature in the
-# one that IN has where NEST is -nest, with the time stamp asked for; says
-# why it could not, in one line.
+# one that IN has where NEST is -nest, with the time stamp asked for: the
+# SHA-1 one's in the Authenticode form (-t), the only one Windows XP reads,
+# the SHA-256 one's in RFC 3161's (-ts). Says why it could not, in one line.
 sign_into() { # IN OUT DIGEST [-nest]
-  local said
+  local said stamp=-t
   local command=(osslsigncode sign ${4:+"$4"} -pkcs12 "$pkcs12" -readpass "$password"
     -h "$3" -n "${program##*/}" -in "$1" -out "$2")
-  [ -z "$timestamp" ] || command+=(-ts "$timestamp")
+  [ "$3" = sha1 ] || stamp=-ts
+  [ -z "$timestamp" ] || command+=("$stamp" "$timestamp")
   said=$("${command[@]}" 2>&1) && return 0
   if [ -n "$timestamp" ] && grep -qi 'timestamp' <<<"$said"; then
     echo "the time-stamping service $timestamp did not answer for ${program##*/}:" \

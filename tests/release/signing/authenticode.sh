@@ -23,3 +23,18 @@ both_time_stamped() { # FILE CA_FILE
   [ "$(osslsigncode verify -CAfile "$2" -TSA-CAfile "$2" -in "$1" 2>&1 |
     grep -c 'Timestamp Server Signature verification: ok')" = 2 ]
 }
+
+# The forms of FILE's time stamps, in the order the signature holds them:
+# "authenticode" for a countersignature, which Windows XP reads, and
+# "rfc3161"; "nested" where the nested signature begins, so that a form
+# before it is the outer SHA-1 signature's, after it the SHA-256 one's.
+time_stamp_forms() { # FILE
+  local work
+  work=$(mktemp -d)
+  osslsigncode extract-signature -in "$1" -out "$work/signature" >/dev/null 2>&1 &&
+    openssl asn1parse -inform DER -in "$work/signature" | sed -nE '
+      s/.*:countersignature$/authenticode/p
+      s/.*:1\.3\.6\.1\.4\.1\.311\.2\.4\.1$/nested/p
+      s/.*:1\.3\.6\.1\.4\.1\.311\.3\.3\.1$/rfc3161/p' | tr '\n' ' '
+  rm -rf "$work"
+}

@@ -117,6 +117,8 @@ for entry in "${cases[@]}"; do
         fails time_stamped "${staged[0]}"
     else
       check "$name: both signatures time-stamped" time_stamped "${staged[0]}"
+      check "$name: the SHA-1 signature's time stamp in the Authenticode form, the SHA-256 one's in RFC 3161's" \
+        test "$(time_stamp_forms "${staged[0]}")" = "authenticode nested rfc3161 "
     fi
   fi
   if [[ $signed == all || $signed == sums ]]; then
