@@ -12,7 +12,8 @@ no_external_reference() {
     grep -v '^href="data:,"$'
 }
 check "at most 32 KiB ($size bytes)" test "$size" -le 32768
-check "the WebAssembly inlined" grep -q 'data:application/octet-stream;base64,' "$page"
+# The module's own bytes, from its magic number on, in the page's script.
+check "the WebAssembly inlined" grep -q 'atob("AGFzbQEAAAA' "$page"
 check "no file loaded beside it" bash -c '! ls "$(dirname "$1")"/*.wasm 2>/dev/null' _ "$page"
 check "no script, style or link that names another file" no_external_reference
 check "one script, inline" test "$(grep -c '<script' "$page")" = 1
