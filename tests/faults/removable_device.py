@@ -14,6 +14,9 @@ MODE is
                 card whose write-back failed;
   cannot-flush  writes go straight through and every flush is refused with
                 EINVAL, as on a file system with nothing to flush;
+  flush-unsupported
+                the same, refused with ENOTSUP, as another such system
+                refuses it;
   close-fails   as forgets, but closing a file that was written fails with
                 EIO, as a network file system tells a write it could not
                 make only then;
@@ -32,7 +35,7 @@ import sys
 
 from fusepy import FUSE, FuseOSError, Operations
 
-MODES = ("forgets", "flush-fails", "cannot-flush", "close-fails",
+MODES = ("forgets", "flush-fails", "cannot-flush", "flush-unsupported", "close-fails",
          "read-fails", "grows", "shrinks")
 # The modes that fault one file's reads, and need it named.
 READ_FAULTS = ("read-fails", "grows", "shrinks")
@@ -76,7 +79,7 @@ class RemovableDevice(Operations):
         return self.held[path]
 
     def _passes_through(self):
-        return self.mode == "cannot-flush" or self.mode in READ_FAULTS
+        return self.mode in ("cannot-flush", "flush-unsupported") or self.mode in READ_FAULTS
 
     def getattr(self, path, fh=None):
         try:
@@ -155,6 +158,8 @@ class RemovableDevice(Operations):
         self._note("flush " + path)
         if self.mode == "cannot-flush":
             raise FuseOSError(errno.EINVAL)
+        if self.mode == "flush-unsupported":
+            raise FuseOSError(errno.ENOTSUP)
         held = self.held.pop(path, None)
         if self.mode == "flush-fails":
             raise FuseOSError(errno.EIO)
