@@ -19,8 +19,12 @@
 #include "planted_dlls.h"
 #include "start_process.h"
 #else
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 #endif
 
 namespace {
@@ -36,6 +40,7 @@ const fs::path kFullDevice = "Z:\\dev\\full";
 #else
 constexpr long kFifo = -3;    // opening it for reading waits for a writer
 constexpr long kDevice = -4;  // a link to a character device
+constexpr long kSocket = -5;  // a Unix socket, which open refuses
 constexpr char kProgramName[] = "remove-logo";
 const fs::path kFullDevice = "/dev/full";
 #endif
@@ -56,6 +61,22 @@ bool MakeSpecial(const fs::path& path, long kind, const char* device) {
     EXPECT_EQ(mkfifo(path.c_str(), 0666), 0) << path;
   }
   if (kind == kDevice) fs::create_symlink(device, path);
+  if (kind == kSocket) {
+    // Bound from its folder: a socket's address holds at most 107 bytes.
+    const fs::path was = fs::current_path();
+    fs::current_path(path.parent_path());
+    const int bound = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.filename().c_str(),
+                 sizeof address.sun_path - 1);
+    EXPECT_EQ(bind(bound, reinterpret_cast<const sockaddr*>(&address),
+                   sizeof address),
+              0)
+        << path;
+    close(bound);
+    fs::current_path(was);
+  }
 #else
   static_cast<void>(device);
 #endif
@@ -249,6 +270,7 @@ const RcoErrorCase kRcoErrorCases[] = {
 #else
     RcoErrorCase{"Fifo", kFifo, "a.rco", 0, "Cannot read the rco file"},
     RcoErrorCase{"Device", kDevice, "a.rco", 0, "Cannot read the rco file"},
+    RcoErrorCase{"Socket", kSocket, "a.rco", 0, "Cannot read the rco file"},
     RcoErrorCase{"Unreadable", layout::kRcoFileSize, "a.rco", 0200,
                  "Cannot read the rco file"},
     RcoErrorCase{"Unwritable", layout::kRcoFileSize, "a.rco", 0444,
@@ -385,6 +407,8 @@ const BlankErrorCase kBlankErrorCases[] = {
     BlankErrorCase{"NamedFifo", kFifo, true, nullptr,
                    "Cannot read blanklogo.bin"},
     BlankErrorCase{"NamedDevice", kDevice, true, nullptr,
+                   "Cannot read blanklogo.bin"},
+    BlankErrorCase{"NamedSocket", kSocket, true, nullptr,
                    "Cannot read blanklogo.bin"}
 #endif
 };
