@@ -12,7 +12,8 @@
 # packed again as a release signed with throwaway keys: its programs are
 # signed, and with the signature removed hold the first's bytes, but for
 # the header's checksum and padding; its SHA256SUMS names the signed bytes
-# and is signed; and no key material is left in its build folder. Packed
+# and is signed; its entries carry the time that SOURCE_DATE_EPOCH gave;
+# and no key material is left in its build folder. Packed
 # once more with a signing that fails, it leaves no release at all.
 # Usage: check_reproducible_release.sh SOURCE_DIR WORK_DIR ZIP_NAME
 set -u
@@ -109,14 +110,35 @@ keys=$(mktemp -d)
 export GNUPGHOME=$keys/gnupg
 trap 'gpgconf --kill gpg-agent 2>/dev/null; rm -rf "$keys"' EXIT
 "$(dirname "$0")/signing/make_throwaway_keys.sh" "$keys"
+# At a time of the releaser's choosing, not the last commit's.
+epoch=1700000000
 signed_package() {
-  REMOVE_LOGO_AUTHENTICODE_PKCS12=$keys/code-signing.p12 \
+  SOURCE_DATE_EPOCH=$epoch REMOVE_LOGO_AUTHENTICODE_PKCS12=$keys/code-signing.p12 \
     REMOVE_LOGO_AUTHENTICODE_PASSWORD_FILE=$keys/password \
     REMOVE_LOGO_OPENPGP_KEY=$(cat "$keys/fingerprint") \
     cmake --build "$second" --target package >"$second.signed.log" 2>&1 ||
     { cat "$second.signed.log"; return 1; }
 }
 check "the second packed again, signed" signed_package
+# Each entry's time, as the zip's DOS fields and its extended timestamp
+# hold it, and as each tarball holds it: UTC, in seconds.
+entry_times() { # FILE
+  case $1 in
+    *.zip) python3 -c '
+import struct, sys, zipfile
+for entry in zipfile.ZipFile(sys.argv[1]).infolist():
+    print("%04d-%02d-%02d %02d:%02d:%02d" % entry.date_time)
+    print(struct.unpack_from("<I", entry.extra, entry.extra.index(b"UT") + 5)[0])' "$1" ;;
+    *) tar -tvzf "$1" --full-time --utc | awk '{ print $4, $5 }' ;;
+  esac | sort -u | tr '\n' ' '
+}
+for file in "$zip" "$linux-x86_64.tar.gz" "$linux-aarch64.tar.gz"; do
+  expected="$(date -u -d "@$epoch" '+%F %T') "
+  [[ $file != *.zip ]] || expected="$epoch $expected"
+  times=$(entry_times "$second/$file")
+  check "the signed release's $file carries SOURCE_DATE_EPOCH's time in every entry (got: $times)" \
+    test "$times" = "$expected"
+done
 unpacked=$work/unpacked
 check "the unsigned zip unpacks" "$source/tests/shared/unpack-zip" "$first/$zip" "$unpacked/first"
 check "the signed zip unpacks" "$source/tests/shared/unpack-zip" "$second/$zip" "$unpacked/second"
