@@ -747,8 +747,18 @@ bool Within(ULONGLONG patience, Done done) {
   return true;
 }
 
+// The program's quoted path and each argument quoted, as a command line.
+std::wstring QuotedLine(const fs::path& program,
+                        const std::vector<std::string>& args) {
+  std::wstring line = L"\"" + program.wstring() + L"\"";
+  for (const std::string& arg : args) {
+    line += L" \"" + fs::u8path(arg).wstring() + L"\"";
+  }
+  return line;
+}
+
 OwnConsoleRun RunInConsoleOfItsOwn(const fs::path& program,
-                                   const std::vector<std::string>& args,
+                                   std::wstring line,
                                    const fs::path& directory) {
   const ULONGLONG patience = 20000ULL * PatienceFactor();
   OwnConsoleRun run;
@@ -768,10 +778,6 @@ OwnConsoleRun RunInConsoleOfItsOwn(const fs::path& program,
   HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
                               OPEN_EXISTING, 0, nullptr);
-  std::wstring line = L"\"" + program.wstring() + L"\"";
-  for (const std::string& arg : args) {
-    line += L" \"" + fs::u8path(arg).wstring() + L"\"";
-  }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -845,11 +851,33 @@ TEST_F(CliTest, InAConsoleOfItsOwnItWaitsForEnter) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "no file" : c.args[0]);
-    const OwnConsoleRun run = RunInConsoleOfItsOwn(program_, c.args, work_);
+    const OwnConsoleRun run =
+        RunInConsoleOfItsOwn(program_, QuotedLine(program_, c.args), work_);
     EXPECT_TRUE(run.waited);
     EXPECT_EQ(run.screen, c.screen + L"Press Enter to close this window.\n");
     EXPECT_EQ(run.status, c.status);
   }
+  EXPECT_TRUE(SameBytes(Contents("a.rco"), Patched(a, blank_)));
+}
+
+// A batch file runs it in cmd.exe's console, which the two share: it waits
+// for nothing, and the batch goes on.
+TEST_F(CliTest, FromABatchFileInCmdsConsoleNothingWaits) {
+  const Bytes a = MakeRco("a.rco", layout::kRcoFileSize);
+  const std::string batch = "@\"%~dp0..\\app\\" + std::string(kProgramName) +
+                            "\" a.rco\r\n@echo the batch went on\r\n";
+  WriteFile(work_ / "run.bat", Bytes(batch.begin(), batch.end()));
+  wchar_t system[MAX_PATH];
+  ASSERT_NE(GetSystemDirectoryW(system, MAX_PATH), 0u);
+  const fs::path cmd = fs::path(system) / "cmd.exe";
+
+  const OwnConsoleRun run = RunInConsoleOfItsOwn(
+      cmd, QuotedLine(cmd, {}) + L" /d /c run.bat", work_);
+
+  EXPECT_FALSE(run.waited);
+  EXPECT_EQ(run.screen,
+            L"a.rco: Successfully removed the logo!\nthe batch went on\n");
+  EXPECT_EQ(run.status, 0u);
   EXPECT_TRUE(SameBytes(Contents("a.rco"), Patched(a, blank_)));
 }
 
