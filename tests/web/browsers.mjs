@@ -4,7 +4,8 @@
 // MiniBrowser) over W3C WebDriver, on an X display of its own.
 //
 //   const browser = await launch(engine, workDir);
-//   const tab = await browser.open(url);  // loaded, hooks installed
+//   const tab = await browser.open(url);  // loaded, hooks installed, ready
+//   await browser.open(url, { ready: false });  // not waiting for its button
 //   await tab.evaluate(fn, ...args);      // fn runs in the page; may be async
 //   await tab.upload(selector, path); await tab.click(selector);
 //   await tab.press('Tab'); await tab.setWidth(360); await tab.close();
@@ -160,7 +161,7 @@ async function launchPuppeteer(engine, workDir) {
   }
 
   return {
-    async open(url) {
+    async open(url, { ready = true } = {}) {
       const page = await browser.newPage();
       const events = { problems: [], requests: [] };
       page.on('console', (message) => {
@@ -185,7 +186,7 @@ async function launchPuppeteer(engine, workDir) {
         close: () => page.close(),
         page,
       };
-      await waitUntilReady(tab);
+      if (ready) await waitUntilReady(tab);
       return tab;
     },
     // Chromium alone: the link's download saved to downloadDir through
@@ -290,7 +291,7 @@ async function launchWebKit(workDir) {
   let tabs = 0;
 
   return {
-    async open(url) {
+    async open(url, { ready = true } = {}) {
       // One window is kept; a later page replaces the one before.
       if (tabs++ > 0) await call('POST', `${at}/url`, { url: 'about:blank' });
       await call('POST', `${at}/window/rect`, { width: 1024, height: 900 });
@@ -312,7 +313,7 @@ async function launchWebKit(workDir) {
         async close() {},
       };
       await evaluate(installHooks);
-      await waitUntilReady(tab);
+      if (ready) await waitUntilReady(tab);
       return tab;
     },
     saveDownload: null,

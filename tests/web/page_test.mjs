@@ -4,9 +4,12 @@
 // opened from a file: URL; both run the same table, with the same checks
 // in every engine. Then, from the page's own context, five ways out to
 // this test's server, and a script, an event handler and a style put
-// into the page, each of which the page's policy must refuse.
+// into the page, each of which the page's policy must refuse. Last, copies
+// of the page in which the browser lacks one thing the page needs, taken
+// away before the page's script runs: each says the browser is too old.
 //   node page_test.mjs ENGINE PAGE WORK_DIR
 import assert from 'node:assert/strict';
+import crypto from 'node:crypto';
 import { once } from 'node:events';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -723,3 +726,49 @@ for (const origin of ['http', 'file']) {
     });
   });
 }
+
+// What a browser may lack that the page needs, each taken away by a script
+// put first into a copy of the page, its hash added to the policy.
+const kTooOld = 'This browser is too old for this page: it needs '
+  + 'Chromium 97, Firefox 85 or Safari 16 at the least.';
+const lacks = [
+  { name: 'WebAssembly turned off', script: 'delete window.WebAssembly;' },
+  { name: 'no Blob.arrayBuffer, as before Firefox 69', script: 'delete Blob.prototype.arrayBuffer;' },
+  { name: 'no DataTransfer to construct, as before Firefox 62',
+    script: 'window.DataTransfer = function DataTransfer() { throw new TypeError("Illegal constructor"); };' },
+  { name: 'no :focus-visible, as before Firefox 85',
+    script: `const select = Document.prototype.querySelector;
+      Document.prototype.querySelector = function querySelector(selector) {
+        if (selector.includes(':focus-visible')) throw new DOMException('not a valid selector', 'SyntaxError');
+        return select.call(this, selector);
+      };` },
+  { name: 'the WebAssembly refused by the policy, as before \'wasm-unsafe-eval\'',
+    script: 'WebAssembly.instantiate = () => Promise.reject(new WebAssembly.CompileError("refused"));' },
+];
+
+function pageLacking(lack, index) {
+  const page = fs.readFileSync(pagePath, 'utf8');
+  const hash = crypto.createHash('sha256').update(lack.script).digest('base64');
+  const lacking = page.replace("script-src 'wasm-unsafe-eval'", `script-src 'wasm-unsafe-eval' 'sha256-${hash}'`)
+    .replace('<body>', `<body>\n<script>${lack.script}</script>`);
+  assert.notEqual(lacking, page);
+  const file = path.join(workDir, `lacking-${index}.html`);
+  fs.writeFileSync(file, lacking);
+  return pathToFileURL(file).href;
+}
+
+describe(`${engine}: a browser without what the page needs`, () => {
+  lacks.forEach((lack, index) => {
+    test(lack.name, async () => {
+      const tab = await browser.open(pageLacking(lack, index), { ready: false });
+      await waitFor(() => tab.evaluate(() => document.getElementById('text').textContent)
+        .then((text) => text !== ''), 'the page to say why it cannot start');
+      const shown = await tab.evaluate(() => ({
+        text: document.getElementById('text').textContent,
+        disabled: document.getElementById('remove').disabled,
+      }));
+      await tab.close();
+      assert.deepEqual(shown, { text: kTooOld, disabled: true });
+    });
+  });
+});
