@@ -161,6 +161,20 @@ function makeCaseFiles(c, index) {
   };
 }
 
+// The chosen files as they lie on the disk: each one's length and time,
+// and whether it holds the bytes it was made with (a sparse one, its
+// length alone).
+function onDisk(c, files) {
+  const made = { blankFile: blanks[c.blank], rcoFile: rcos[c.rco] };
+  return Object.fromEntries(Object.entries(files).filter(([, file]) => fs.existsSync(file))
+    .map(([which, file]) => {
+      const { size, mtimeMs } = fs.statSync(file);
+      const bytes = made[which];
+      return [which, { size, mtimeMs,
+        asMade: typeof bytes === 'number' ? size === bytes : fs.readFileSync(file).equals(bytes) }];
+    }));
+}
+
 let browser;
 let server;
 // Every request the server was sent, by route.
@@ -376,10 +390,13 @@ async function runCase(opened, c, index, origin) {
     fs.utimesSync(changed, lastHour, lastHour);
   }
   if (c.gone) fs.rmSync(c.gone === 'blank' ? files.blankFile : files.rcoFile);
+  const disk = onDisk(c, files);
+  assert.ok(Object.values(disk).every((file) => file.asMade), 'the files as made');
   await watchForRunEnd(tab);
   await press(tab, c);
   await waitFor(() => tab.evaluate(() => window.runEnded), `the run of "${c.name}" to end`);
   const shown = await readOutcome(tab);
+  assert.deepEqual(onDisk(c, files), disk, 'the chosen files are on the disk as they were');
   const shows = (engine === 'firefox' && c.firefoxShows) || c.shows;
   assert.deepEqual({ caption: shown.caption, text: shown.text }, shows);
   assert.deepEqual(shown.announced, { role: 'status', live: 'polite',
