@@ -619,6 +619,57 @@ if (engine === 'chromium') {
   });
 }
 
+// Tab pressed until the control of that id has the focus, from where it is
+// (from the top of the page, as a keyboard user starts), six times at most.
+async function tabToControl(tab, id) {
+  const order = [];
+  while (order.length < 6 && order.at(-1) !== id) {
+    await tab.press('Tab');
+    order.push(await tab.evaluate(() => document.activeElement.id));
+  }
+  assert.equal(order.at(-1), id, `focus went ${order.join(', ')}`);
+}
+
+// Whether the control with the focus shows it: a file input, hidden, by
+// its label's button.
+function focusShown(tab) {
+  return tab.evaluate(() => {
+    const focused = document.activeElement;
+    const shown = focused.type === 'file'
+      ? document.querySelector(`label[for=${focused.id}] .pick`) : focused;
+    const style = getComputedStyle(shown);
+    return style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0;
+  });
+}
+
+// In every engine: the files chosen, each control is reached by Tab and
+// shows its focus, and Enter runs the job. Only Chromium hands a file
+// chooser that a key opened to the test (below).
+describe(`${engine}: by keyboard, the files chosen`, () => {
+  test('each control reached by Tab and its focus shown, the button pressed by Enter', async () => {
+    const tab = await browser.open(pathToFileURL(path.resolve(pagePath)).href);
+    const c = { blank: 'short', rco: 'theme.rco' };
+    const files = makeCaseFiles(c, 'keyboard-chosen');
+    await tab.upload('#blank-logo', files.blankFile);
+    await tab.upload('#rco-file', files.rcoFile);
+    await tab.evaluate(() => document.activeElement?.blur());
+    const shown = {};
+    for (const id of ['blank-logo', 'rco-file', 'remove']) {
+      await tabToControl(tab, id);
+      shown[id] = await focusShown(tab);
+    }
+    await watchForRunEnd(tab);
+    await tab.press('Enter');
+    await waitFor(() => tab.evaluate(() => window.runEnded), 'the run by keyboard to end');
+    const outcome = await readOutcome(tab);
+    await tabToControl(tab, 'download');
+    shown.download = await focusShown(tab);
+    await tab.close();
+    assert.deepEqual({ caption: outcome.caption, text: outcome.text }, kSuccess);
+    assert.deepEqual(shown, { 'blank-logo': true, 'rco-file': true, remove: true, download: true });
+  });
+});
+
 if (engine === 'chromium') {
   describe('chromium: the whole job by keyboard alone', () => {
     test('each chooser opened by its key, the button and the download by Enter', async () => {
@@ -626,15 +677,7 @@ if (engine === 'chromium') {
       const c = { blank: 'short', rco: 'theme.rco' };
       const files = makeCaseFiles(c, 'keyboard');
       await tab.evaluate(() => document.activeElement?.blur());
-      // From the top of the page, as a keyboard user starts.
-      const tabTo = async (id) => {
-        const order = [];
-        while (order.length < 6 && order.at(-1) !== id) {
-          await tab.press('Tab');
-          order.push(await tab.evaluate(() => document.activeElement.id));
-        }
-        assert.equal(order.at(-1), id, `focus went ${order.join(', ')}`);
-      };
+      const tabTo = (id) => tabToControl(tab, id);
       for (const [id, key, file] of [['blank-logo', 'Space', files.blankFile],
         ['rco-file', 'Enter', files.rcoFile]]) {
         // Asked for first: Chromium hands a chooser to the test only once
