@@ -31,18 +31,14 @@ std::vector<std::string> Split(const std::string& patterns) {
   return parts;
 }
 
-bool AnyMatches(const std::vector<std::string>& patterns, const std::string& name) {
-  for (const std::string& pattern : patterns) {
-    if (Matches(pattern.c_str(), name.c_str())) return true;
-  }
-  return false;
-}
-
-bool MatchesAnyName(const std::string& pattern, const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    if (Matches(pattern.c_str(), name.c_str())) return true;
-  }
-  return false;
+// Whether one of the patterns matches one of the names.
+bool AnyMatches(const std::vector<std::string>& patterns,
+                const std::vector<std::string>& names) {
+  return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
+    return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+      return Matches(pattern.c_str(), name.c_str());
+    });
+  });
 }
 
 // GoogleTest's form: POSITIVE[-NEGATIVE]; no positive pattern selects all.
@@ -53,7 +49,7 @@ struct Filter {
     if (dash != std::string::npos) negative = Split(filter.substr(dash + 1));
   }
   bool Selects(const std::string& name) const {
-    return (positive.empty() || AnyMatches(positive, name)) && !AnyMatches(negative, name);
+    return (positive.empty() || AnyMatches(positive, {name})) && !AnyMatches(negative, {name});
   }
   std::vector<std::string> positive;
   std::vector<std::string> negative;
@@ -105,12 +101,12 @@ int RunSelectedTests() {
   int status = 0;
   if (narrowing.empty()) {
     for (const std::string& pattern : own_filter.positive) {
-      if (MatchesAnyName(pattern, of_run)) continue;
+      if (AnyMatches({pattern}, of_run)) continue;
       std::fprintf(stderr, "FAILED: the filter's pattern %s selects no test of this run\n", pattern.c_str());
       status = 1;
     }
     for (const std::string& pattern : own_filter.negative) {
-      if (MatchesAnyName(pattern, all)) continue;
+      if (AnyMatches({pattern}, all)) continue;
       std::fprintf(stderr, "FAILED: the filter's pattern -%s names no test of the program\n", pattern.c_str());
       status = 1;
     }

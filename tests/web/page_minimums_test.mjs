@@ -56,6 +56,7 @@ const kApis = {
   length: ['javascript.builtins.Array.length'],
   name: ['api.File.name'],
   preventDefault: ['api.Event.preventDefault'],
+  // Blob.prototype, where the probe looks: no feature of its own.
   prototype: [],
   querySelector: ['api.Document.querySelector', 'css.selectors.focus-visible'],
   remove: ['api.DOMTokenList.remove'],
@@ -72,10 +73,10 @@ const kApis = {
   URL: ['api.URL'],
   WebAssembly: ['webassembly.api'],
 };
-// The page's own names, and those of Emscripten's runtime and exports.
-const kOwn = new Set(['at', 'blank', 'button', 'buffers', 'capacity', 'caption', 'rco',
-  'result', 'text', 'patchBytes', 'instantiateWasm', 'onRuntimeInitialized', 'Module',
-  'HEAPU8', 'UTF8ToString', 'removeLogoPage', 'sortDropped']);
+// The members of the page's own objects, and the names of Emscripten's
+// runtime; the script's declarations are found in it.
+const kOwn = new Set(['at', 'blank', 'button', 'capacity', 'caption', 'rco', 'result', 'text',
+  'instantiateWasm', 'onRuntimeInitialized', 'Module', 'HEAPU8', 'UTF8ToString']);
 
 // The script's syntax, each feature as its words show it.
 const kSyntax = [
@@ -177,10 +178,9 @@ function styleNames() {
 }
 
 function needed() {
-  const keys = [...new Set(Object.values(kApis).flat())]
+  return [...new Set(Object.values(kApis).flat())]
     .concat(kSyntax.filter(([words]) => words.test(script)).map(([, key]) => key))
     .concat(Object.keys(kStyleForUse));
-  return keys;
 }
 
 function minimums() {
