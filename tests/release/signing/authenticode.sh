@@ -31,8 +31,10 @@ both_time_stamped() { # FILE CA_FILE
 time_stamp_forms() { # FILE
   local work
   work=$(mktemp -d)
-  osslsigncode extract-signature -in "$1" -out "$work/signature" >/dev/null 2>&1 &&
-    openssl asn1parse -inform DER -in "$work/signature" | sed -nE '
+  # As PEM: osslsigncode 2.5 writes the DER form behind the certificate
+  # table's own header, which openssl does not read.
+  osslsigncode extract-signature -pem -in "$1" -out "$work/signature" >/dev/null 2>&1 &&
+    openssl asn1parse -in "$work/signature" | sed -nE '
       s/.*:countersignature$/authenticode/p
       s/.*:1\.3\.6\.1\.4\.1\.311\.2\.4\.1$/nested/p
       s/.*:1\.3\.6\.1\.4\.1\.311\.3\.3\.1$/rfc3161/p' | tr '\n' ' '
