@@ -824,6 +824,9 @@ OwnConsoleRun RunInConsoleOfItsOwn(const fs::path& program,
     WaitForSingleObject(process.hProcess, INFINITE);
   }
   GetExitCodeProcess(process.hProcess, &run.status);
+  // All it showed, once it has ended: a last line may have come after the
+  // last look.
+  run.screen = ScreenOf(screen);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   CloseHandle(input);
