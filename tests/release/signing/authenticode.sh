@@ -1,10 +1,9 @@
 # Sourced by the release's checks: what they require of a Windows
 # program's Authenticode signatures.
 
-# Whether FILE holds the two signatures of a release, each verifying
-# against the CA in CA_FILE: a SHA-1 one, which Windows XP SP3 checks, and
-# a SHA-256 one nested in it, which Windows 7 and later check. Says what
-# it found otherwise.
+# Whether FILE holds a release's two signatures, each verifying against
+# CA_FILE: a SHA-1 one for Windows XP SP3, and a SHA-256 one nested in it
+# for Windows 7 and later. Says what it found otherwise.
 signed_for_every_windows() { # FILE CA_FILE
   local said digests
   said=$(osslsigncode verify -CAfile "$2" -in "$1" 2>&1) ||
@@ -26,8 +25,7 @@ both_time_stamped() { # FILE CA_FILE
 
 # The forms of FILE's time stamps, in the order the signature holds them:
 # "authenticode" for a countersignature, which Windows XP reads, and
-# "rfc3161"; "nested" where the nested signature begins, so that a form
-# before it is the outer SHA-1 signature's, after it the SHA-256 one's.
+# "rfc3161"; "nested" where the nested signature begins.
 time_stamp_forms() { # FILE
   local work
   work=$(mktemp -d)
